@@ -1,0 +1,3 @@
+#include "app/forms.h"
+
+void createForms() {}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Creates FmMain (running its create handler and the session store's second restore),
+// then FmAbout. The program and the tests build their windows through this.
+void createForms();

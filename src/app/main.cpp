@@ -1,0 +1,9 @@
+#include "app/forms.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    createForms();
+    return app.exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace testutils {
+
+using TestFactory = std::function<std::unique_ptr<QObject>()>;
+
+// Test classes register themselves at static-init time; the shared main runs them in order.
+int registerTest(const char *name, TestFactory factory);
+
+} // namespace testutils
+
+#define TETRALINE_TEST(Class)                                                                      \
+    static const int tetraline_registered_##Class =                                                \
+        testutils::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class); })
