@@ -1,3 +1,13 @@
 #include "app/forms.h"
 
-void createForms() {}
+#include "app/uabout.h"
+#include "app/umain.h"
+
+void createForms()
+{
+    // The About box belongs to the main window, so both go when it does.
+    new TFmMain;
+    FmMain->setAttribute(Qt::WA_DeleteOnClose);
+    new TFmAbout(FmMain);
+    FmMain->show();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
 // Creates FmMain (running its create handler and the session store's second restore),
-// then FmAbout. The program and the tests build their windows through this.
+// then FmAbout, and shows the main window. The program and the tests build their
+// windows through this.
 void createForms();

@@ -7,8 +7,7 @@ TImageList::TImageList(QObject *parent, int width, int height)
     : QObject(parent)
     , m_width(width)
     , m_height(height)
-{
-}
+{}
 
 void TImageList::addSvg(const QString &resourcePath)
 {

@@ -7,12 +7,16 @@
 #include <QString>
 #include <stdexcept>
 
+class SerialLine;
+
 // Raised by the serial component when a device cannot be opened or read.
-class ESerialError : public std::runtime_error {
+class ESerialError : public std::runtime_error
+{
 public:
     explicit ESerialError(const QString &message)
         : std::runtime_error(message.toStdString())
-        , m_message(message) {}
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:
@@ -20,7 +24,9 @@ private:
 };
 
 // The device object of a serial component: the open line and its control-line tests.
-class TBlockSerial : public QObject {
+// It issues the status reports; its TLazSerial passes them on through its own OnStatus.
+class TBlockSerial : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool TestCTS READ TestCTS WRITE setTestCTS)
     Q_PROPERTY(bool TestDSR READ TestDSR WRITE setTestDSR)
@@ -46,13 +52,25 @@ signals:
     void OnStatus(QObject *sender, LazSerial::THookSerialReason reason, const QString &value);
 
 private:
+    friend class TLazSerial;
+
+    SerialLine *line();
+    int modemStatus() const;
+    // False while TestCTS or TestDSR asks for an input that is inactive.
+    bool controlLinesPass() const;
+    void report(LazSerial::THookSerialReason reason, const QString &value);
+
+    SerialLine *m_line = nullptr;
+    bool m_online = false; // open, and the device has not gone away
+    bool m_portOpened = false;
     bool m_testCTS = false;
     bool m_testDSR = false;
     int m_deadlockTimeout = 30000;
 };
 
 // The serial port component. Everything runs on the thread that owns it.
-class TLazSerial : public QObject {
+class TLazSerial : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE setActive)
     Q_PROPERTY(LazSerial::TBaudRate BaudRate READ BaudRate WRITE setBaudRate)
@@ -100,8 +118,25 @@ public:
 signals:
     void OnRxData(QObject *sender);
     void OnStatus(QObject *sender, LazSerial::THookSerialReason reason, const QString &value);
+    // Once per open, queued, when the open device has gone away (unplugged, hung up). The
+    // component stays active until it is switched off.
+    void DeviceLost(QObject *sender);
 
 private:
+    void open();
+    void close(bool report);
+    bool lineUsable() const;
+    void applyBaudRate();
+    void applyDataBits();
+    void applyParity();
+    void applyFlowControl();
+    void applyStopBits();
+    void onReadyRead();
+    void deliverData();
+    void queueDelivery();
+    void onDeviceGone();
+    void finishLoss(quint64 generation);
+
     bool m_active = false;
     TBaudRate m_baudRate = LazSerial::br___110;
     TDataBits m_dataBits = LazSerial::db8bits;
@@ -111,4 +146,14 @@ private:
     QString m_device = QStringLiteral("COM1");
     bool m_rcvLineCRLF = false;
     TBlockSerial *m_synSer = nullptr;
+
+    QString m_path;           // the path actually opened
+    quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
+    bool m_switching = false;
+    bool m_lost = false;
+    bool m_rxEnabled = false;
+    bool m_inRx = false;
+    bool m_inWrite = false;
+    bool m_rxPending = false;
+    bool m_readInEvent = false;
 };

@@ -2,7 +2,8 @@
 
 namespace {
 
-QPalette::ColorRole roleOf(int index) {
+QPalette::ColorRole roleOf(int index)
+{
     switch (index) {
     case 5: // clWindow
         return QPalette::Base;
@@ -27,7 +28,8 @@ QPalette::ColorRole roleOf(int index) {
 
 } // namespace
 
-QColor toQColor(TColor color, const QPalette &palette, QColor fallback) {
+QColor toQColor(TColor color, const QPalette &palette, QColor fallback)
+{
     if (color == clDefault || color == clNone)
         return fallback;
     if (isSystemColor(color))
@@ -36,7 +38,8 @@ QColor toQColor(TColor color, const QPalette &palette, QColor fallback) {
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-TColor fromQColor(const QColor &color) {
+TColor fromQColor(const QColor &color)
+{
     const QColor rgb = color.toRgb();
     return TColor(quint32(rgb.red()) | (quint32(rgb.green()) << 8) | (quint32(rgb.blue()) << 16));
 }

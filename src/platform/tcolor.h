@@ -27,14 +27,16 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
-inline constexpr TColor systemColor(int index) {
+inline constexpr TColor systemColor(int index)
+{
     return TColor(0x80000000u | unsigned(index));
 }
 inline constexpr TColor clBtnFace = systemColor(15);
 inline constexpr TColor clWindow = systemColor(5);
 inline constexpr TColor clWindowText = systemColor(8);
 
-inline constexpr bool isSystemColor(TColor c) {
+inline constexpr bool isSystemColor(TColor c)
+{
     return c < 0;
 }
 

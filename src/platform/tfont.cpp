@@ -5,22 +5,26 @@
 namespace {
 constexpr int kDpi = 96;
 
-int mulDivRounded(int a, int b, int c) {
+int mulDivRounded(int a, int b, int c)
+{
     return int(std::lround(double(a) * b / c));
 }
 } // namespace
 
-int TFont::size() const {
+int TFont::size() const
+{
     if (m_height < 0)
         return mulDivRounded(-m_height, 72, kDpi);
     return mulDivRounded(m_height, 72, kDpi);
 }
 
-void TFont::setSize(int points) {
+void TFont::setSize(int points)
+{
     m_height = -mulDivRounded(points, kDpi, 72);
 }
 
-QFont TFont::toQFont(const QFont &base) const {
+QFont TFont::toQFont(const QFont &base) const
+{
     QFont f = base;
     if (Name.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0 && !Name.isEmpty())
         f.setFamilies({Name});

@@ -8,7 +8,8 @@
 #include <QString>
 
 // The nine font attributes a window stores; sizes assume 96 dpi as the session file does.
-class TFont {
+class TFont
+{
     Q_GADGET
     Q_PROPERTY(int CharSet MEMBER CharSet)
     Q_PROPERTY(TColor Color MEMBER Color)

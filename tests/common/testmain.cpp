@@ -9,7 +9,8 @@ std::vector<std::pair<const char *, TestFactory>> &registry();
 }
 
 // Runs every registered test class; "-class Name" limits the run to one of them.
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

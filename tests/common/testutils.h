@@ -17,3 +17,13 @@ int registerTest(const char *name, TestFactory factory);
 #define TETRALINE_TEST(Class)                                                                      \
     static const int tetraline_registered_##Class =                                                \
         testutils::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class); })
+
+class QWidget;
+
+namespace testutils {
+
+// Runs `action` on the next modal window as soon as it shows (the caller then runs the
+// code that opens it); `action` is expected to close it.
+void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs = 10000);
+
+} // namespace testutils

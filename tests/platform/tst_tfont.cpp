@@ -3,17 +3,20 @@
 
 #include <QTest>
 
-class TstTFont : public QObject {
+class TstTFont : public QObject
+{
     Q_OBJECT
 private slots:
-    void heightAndSize_data() {
+    void heightAndSize_data()
+    {
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("size");
         QTest::newRow("courier") << -13 << 10;
         QTest::newRow("label") << -21 << 16;
         QTest::newRow("default") << 0 << 0;
     }
-    void heightAndSize() {
+    void heightAndSize()
+    {
         QFETCH(int, height);
         QFETCH(int, size);
         TFont f;

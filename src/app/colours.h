@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/tcolor.h"
+
+class Connections;
+struct Connection;
+class TEditButton;
+
+// A confirmed colour goes to the terminal, the button's swatch and the send-strings box.
+void setTerminalBackground(const Connection &c, TColor color);
+void setTerminalTextColour(const Connection &c, TColor color);
+// The swatch, then the handle strip of the four terminal panels, A to D.
+void setDockHandleColour(const Connections &connections, TEditButton *swatch, TColor color);

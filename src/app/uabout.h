@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/controls.h"
+
+class TECLink;
+
+// The About box, created hidden with the main window and shown modally on demand.
+class TFmAbout : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TFmAbout(QWidget *parent = nullptr);
+    ~TFmAbout() override;
+
+    TLabel *Label1 = nullptr;
+    TECLink *ECLink1 = nullptr;
+    TButton *Button1 = nullptr;
+
+public slots:
+    void Button1Click(QObject *Sender);
+};
+
+extern TFmAbout *FmAbout;
+
+// The address the About box's link writes to.
+QString contactAddress();

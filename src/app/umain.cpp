@@ -1,0 +1,285 @@
+#include "app/umain.h"
+
+#include "app/colours.h"
+#include "app/keys.h"
+#include "app/uabout.h"
+#include "app/version.h"
+#include "connection/parameters.h"
+#include "connection/portquery.h"
+#include "connection/portselect.h"
+#include "connection/switching.h"
+#include "platform/colordialog.h"
+#include "platform/combobox.h"
+#include "platform/ecaccordion.h"
+#include "platform/ecswitch.h"
+#include "platform/editbutton.h"
+#include "platform/lazserial.h"
+#include "platform/memo.h"
+#include "platform/pagecontrol.h"
+#include "platform/timer.h"
+#include "session/inipropstorage.h"
+#include "traffic/receive.h"
+#include "traffic/sending.h"
+#include "traffic/status.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+TFmMain *FmMain = nullptr;
+
+TFmMain::TFmMain(QWidget *parent)
+    : TForm(parent)
+{
+    FmMain = this;
+    buildLayout();
+    bindEvents();
+    FormCreate(this);
+    emit Created();
+}
+
+TFmMain::~TFmMain()
+{
+    emit Destroying();
+    // The serial components would report their close into a half-destroyed window.
+    for (const Connection &c : m_connections) {
+        c.Serial->disconnect(this);
+        c.Serial->SynSer()->disconnect(this);
+        c.Switch->disconnect(this);
+    }
+    if (FmMain == this)
+        FmMain = nullptr;
+}
+
+void TFmMain::bindEvents()
+{
+    for (Connection &c : m_connections)
+        bindConnection(c);
+    connect(Button1, &TButton::OnClick, this, &TFmMain::Button1Click);
+    connect(this, &TForm::OnKeyDown, this, &TFmMain::FormKeyDown);
+    connect(Label10, &TLabel::OnClick, this, &TFmMain::Label10Click);
+    connect(Label10, &TLabel::OnMouseEnter, this, &TFmMain::Label10MouseEnter);
+    connect(Label10, &TLabel::OnMouseLeave, this, &TFmMain::Label10MouseLeave);
+    connect(Ed_But_Drag_Drop_Colour, &TEditButton::OnButtonClick, this,
+            &TFmMain::Ed_But_Drag_Drop_ColourButtonClick);
+}
+
+void TFmMain::bindConnection(Connection &c)
+{
+    using Handler = void (TFmMain::*)(QObject *);
+    struct PerLetter
+    {
+        Handler switchChange, portChange, sendChange, timer, rxData, backgroundColour, textColour;
+    };
+    static const PerLetter handlers[] = {
+        {&TFmMain::ECS_AChange, &TFmMain::ComBx_A_PortChange, &TFmMain::ChkBx_A_Send_StringsChange,
+         &TFmMain::Timer_ATimer, &TFmMain::Serial_ARxData, &TFmMain::Ed_But_TermA_ColourButtonClick,
+         &TFmMain::Ed_But_TermA_TextColourButtonClick},
+        {&TFmMain::ECS_BChange, &TFmMain::ComBx_B_PortChange, &TFmMain::ChkBx_B_Send_StringsChange,
+         &TFmMain::Timer_BTimer, &TFmMain::Serial_BRxData, &TFmMain::Ed_But_TermB_ColourButtonClick,
+         &TFmMain::Ed_But_TermB_TextColourButtonClick},
+        {&TFmMain::ECS_CChange, &TFmMain::ComBx_C_PortChange, &TFmMain::ChkBx_C_Send_StringsChange,
+         &TFmMain::Timer_CTimer, &TFmMain::Serial_CRxData, &TFmMain::Ed_But_TermC_ColourButtonClick,
+         &TFmMain::Ed_But_TermC_TextColourButtonClick},
+        {&TFmMain::ECS_DChange, &TFmMain::ComBx_D_PortChange, &TFmMain::ChkBx_D_Send_StringsChange,
+         &TFmMain::Timer_DTimer, &TFmMain::Serial_DRxData, &TFmMain::Ed_But_TermD_ColourButtonClick,
+         &TFmMain::Ed_But_TermD_TextColourButtonClick},
+    };
+    const PerLetter &h = handlers[static_cast<int>(c.id)];
+
+    connect(c.Switch, &TECSwitch::OnChange, this, h.switchChange);
+    connect(c.Port, &TComboBox::OnChange, this, h.portChange);
+    // B's port list keeps the list it got at start-up.
+    if (c.id != ConnectionId::B)
+        connect(c.Port, &TComboBox::OnDropDown, this, &TFmMain::ComBx_A_PortDropDown);
+    connect(c.Baud, &TComboBox::OnChange, this, &TFmMain::ComBx__BaudChange);
+    connect(c.DataBits, &TComboBox::OnChange, this, &TFmMain::ComBx__DataBitsChange);
+    connect(c.Parity, &TComboBox::OnChange, this, &TFmMain::ComBx__ParityChange);
+    connect(c.StopBits, &TComboBox::OnChange, this, &TFmMain::ComBx__StopBitsChange);
+    connect(c.Flow, &TComboBox::OnChange, this, &TFmMain::ComBx__FlowChange);
+    connect(c.SendStrings, &TCheckBox::OnChange, this, h.sendChange);
+    connect(c.Timer, &TTimer::OnTimer, this, h.timer);
+    connect(c.Serial, &TLazSerial::OnRxData, this, h.rxData);
+    connect(c.Serial, &TLazSerial::OnStatus, this, &TFmMain::Serial_Status);
+    // B's handshake boxes have no handler.
+    if (c.id != ConnectionId::B) {
+        connect(c.CTS, &TCheckBox::OnChange, this, &TFmMain::ChkBx_A_CTSChange);
+        connect(c.DSR, &TCheckBox::OnChange, this, &TFmMain::ChkBx_A_DSRChange);
+    }
+    connect(c.TermTab, &TTabSheet::OnShow, this, &TFmMain::Term_Show);
+    connect(c.BackgroundColour, &TEditButton::OnButtonClick, this, h.backgroundColour);
+    connect(c.TextColour, &TEditButton::OnButtonClick, this, h.textColour);
+    // A vanished device is switched off once, as the user would.
+    connect(c.Serial, &TLazSerial::DeviceLost, this, [&c] { switchOff(c); });
+}
+
+void TFmMain::FormCreate(QObject *)
+{
+    IniPropStorage1->Restore();
+    setCaption(Caption() + QStringLiteral(" :: ") + VersionText() + QStringLiteral("_64x"));
+    for (const Connection &c : m_connections)
+        fillPortList(c.Port, QuerySerialPorts());
+    for (const Connection &c : m_connections)
+        c.Accord->setCaption(conName(c.id) + QStringLiteral(" - ") + c.Serial->Device());
+    PageControl2->setShowHint(false);
+    PageControl2->setParentShowHint(false);
+}
+
+void TFmMain::FormClose(QObject *, TCloseAction &)
+{
+    for (const Connection &c : m_connections) {
+        c.Serial->setActive(false);
+        c.Switch->setChecked(true);
+    }
+}
+
+void TFmMain::closeEvent(QCloseEvent *event)
+{
+    TCloseAction action = TCloseAction::caFree;
+    FormClose(this, action);
+    TForm::closeEvent(event);
+    emit Closed();
+}
+
+void TFmMain::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+#define TETRALINE_PER_LETTER(Letter)                                                               \
+    void TFmMain::ECS_##Letter##Change(QObject *)                                                  \
+    {                                                                                              \
+        switchChanged(m_connections[ConnectionId::Letter], *Mem_Messages);                         \
+    }                                                                                              \
+    void TFmMain::ComBx_##Letter##_PortChange(QObject *)                                           \
+    {                                                                                              \
+        portChosen(m_connections[ConnectionId::Letter], *Mem_Messages);                            \
+    }                                                                                              \
+    void TFmMain::ChkBx_##Letter##_Send_StringsChange(QObject *)                                   \
+    {                                                                                              \
+        sendBoxChanged(m_connections[ConnectionId::Letter]);                                       \
+    }                                                                                              \
+    void TFmMain::Timer_##Letter##Timer(QObject *)                                                 \
+    {                                                                                              \
+        sendTick(m_connections[ConnectionId::Letter], *Mem_Messages);                              \
+    }                                                                                              \
+    void TFmMain::Serial_##Letter##RxData(QObject *)                                               \
+    {                                                                                              \
+        receiveData(m_connections[ConnectionId::Letter]);                                          \
+    }                                                                                              \
+    void TFmMain::Ed_But_Term##Letter##_ColourButtonClick(QObject *)                               \
+    {                                                                                              \
+        if (ColorDialog1->Execute(this))                                                           \
+            setTerminalBackground(m_connections[ConnectionId::Letter], ColorDialog1->Color());     \
+    }                                                                                              \
+    void TFmMain::Ed_But_Term##Letter##_TextColourButtonClick(QObject *)                           \
+    {                                                                                              \
+        if (ColorDialog1->Execute(this))                                                           \
+            setTerminalTextColour(m_connections[ConnectionId::Letter], ColorDialog1->Color());     \
+    }
+
+TETRALINE_PER_LETTER(A)
+TETRALINE_PER_LETTER(B)
+TETRALINE_PER_LETTER(C)
+TETRALINE_PER_LETTER(D)
+#undef TETRALINE_PER_LETTER
+
+void TFmMain::ComBx_A_PortDropDown(QObject *Sender)
+{
+    portListDropDown(Sender);
+}
+
+void TFmMain::ComBx__BaudChange(QObject *Sender)
+{
+    lineParameterChanged(LineParameter::BaudRate, Sender, m_connections, *Mem_Messages);
+}
+
+void TFmMain::ComBx__DataBitsChange(QObject *Sender)
+{
+    lineParameterChanged(LineParameter::DataBits, Sender, m_connections, *Mem_Messages);
+}
+
+void TFmMain::ComBx__ParityChange(QObject *Sender)
+{
+    lineParameterChanged(LineParameter::Parity, Sender, m_connections, *Mem_Messages);
+}
+
+void TFmMain::ComBx__StopBitsChange(QObject *Sender)
+{
+    lineParameterChanged(LineParameter::StopBits, Sender, m_connections, *Mem_Messages);
+}
+
+void TFmMain::ComBx__FlowChange(QObject *Sender)
+{
+    lineParameterChanged(LineParameter::FlowControl, Sender, m_connections, *Mem_Messages);
+}
+
+void TFmMain::Serial_Status(QObject *, LazSerial::THookSerialReason Reason, const QString &Value)
+{
+    if (const auto line = statusLine(Reason, Value))
+        Mem_Messages->appendLine(*line);
+}
+
+void TFmMain::ChkBx_A_CTSChange(QObject *)
+{
+    const Connection &a = m_connections[ConnectionId::A];
+    a.Serial->SynSer()->setTestCTS(a.CTS->Checked());
+}
+
+void TFmMain::ChkBx_A_DSRChange(QObject *)
+{
+    const Connection &a = m_connections[ConnectionId::A];
+    a.Serial->SynSer()->setTestDSR(a.DSR->Checked());
+}
+
+void TFmMain::Button1Click(QObject *)
+{
+    showModemIndicators(m_connections[ConnectionId::A],
+                        {Panel12, Panel13, Panel15, Panel16, Panel17});
+}
+
+void TFmMain::Term_Show(QObject *Sender)
+{
+    for (const Connection &c : m_connections) {
+        if (Sender == c.TermTab)
+            PageControl2->setActivePage(c.SettingsTab);
+    }
+}
+
+void TFmMain::FormKeyDown(QObject *, int &Key, Qt::KeyboardModifiers Shift)
+{
+    handleKeyDown(Key, Shift, m_connections, PageControl1, ECAccordion_Container);
+}
+
+void TFmMain::Label10Click(QObject *)
+{
+    QRect frame = FmAbout->frameGeometry();
+    frame.moveCenter(frameGeometry().center());
+    FmAbout->move(frame.topLeft());
+    FmAbout->ShowModal();
+    setApplicationCursor(Qt::ArrowCursor);
+}
+
+void TFmMain::Label10MouseEnter(QObject *)
+{
+    setApplicationCursor(Qt::PointingHandCursor);
+}
+
+void TFmMain::Label10MouseLeave(QObject *)
+{
+    setApplicationCursor(Qt::ArrowCursor);
+}
+
+void TFmMain::Ed_But_Drag_Drop_ColourButtonClick(QObject *)
+{
+    if (ColorDialog1->Execute(this))
+        setDockHandleColour(m_connections, Ed_But_Drag_Drop_Colour, ColorDialog1->Color());
+}

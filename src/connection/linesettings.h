@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/serialtypes.h"
+
+#include <QMetaEnum>
+#include <QString>
+#include <QStringList>
+
+class TLazSerial;
+
+// A Connection's settings; they live in its serial component.
+struct LineSettings
+{
+    QString Device;
+    TBaudRate BaudRate = LazSerial::br___110;
+    TDataBits DataBits = LazSerial::db8bits;
+    TParity Parity = LazSerial::pNone;
+    TStopBits StopBits = LazSerial::sbOne;
+    TFlowControl FlowControl = LazSerial::fcNone;
+
+    friend bool operator==(const LineSettings &, const LineSettings &) = default;
+};
+
+LineSettings lineSettingsOf(const TLazSerial &serial);
+
+// The texts log lines show for a value; never the selector's item text.
+QString BaudRateName(TBaudRate v);
+QString DataBitsName(TDataBits v);
+QString ParityName(TParity v);
+QString StopBitsName(TStopBits v);
+QString FlowControlName(TFlowControl v);
+
+// The identifiers of an enumeration in ordinal order: a line-setting selector's items.
+template<typename Enum> QStringList enumIdentifiers()
+{
+    const QMetaEnum meta = QMetaEnum::fromType<Enum>();
+    QStringList keys;
+    for (int i = 0; i < meta.keyCount(); ++i)
+        keys.append(QLatin1String(meta.key(i)));
+    return keys;
+}
+
+// Number of values of an enumeration, i.e. the valid selector indexes are 0 .. count-1.
+template<typename Enum> int enumCount()
+{
+    return QMetaEnum::fromType<Enum>().keyCount();
+}

@@ -1,0 +1,59 @@
+#include "connection/switching.h"
+
+#include "connection/connection.h"
+#include "platform/controls.h"
+#include "platform/ecaccordion.h"
+#include "platform/ecswitch.h"
+#include "platform/lazserial.h"
+#include "platform/memo.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace {
+
+constexpr int kPluggedImage = 1;
+constexpr int kUnpluggedImage = 2;
+
+void showOff(const Connection &c)
+{
+    c.Accord->setImageIndex(kUnpluggedImage);
+    c.SendStrings->setChecked(false);
+    c.SendStrings->setEnabled(false);
+}
+
+} // namespace
+
+void switchChanged(const Connection &c, LineView &log)
+{
+    const QString con = conName(c.id);
+    try {
+        if (!c.Switch->Checked()) {
+            c.Serial->setActive(true);
+            log.appendLine(con + QStringLiteral(" connected to ") + c.Serial->Device());
+            c.Accord->setImageIndex(kPluggedImage);
+            c.Accord->setCaption(con + QStringLiteral(" - ") + c.Serial->Device());
+            c.SendStrings->setEnabled(true);
+        }
+        if (c.Switch->Checked()) {
+            c.Serial->setActive(false);
+            log.appendLine(con + QStringLiteral(" disconnected"));
+            showOff(c);
+        }
+    } catch (const std::exception &) {
+        // The cause is not told apart: a missing device, one held elsewhere, or no access.
+        QMessageBox::critical(c.Switch->window(), QStringLiteral("Tetraline"),
+                              QStringLiteral("An error occurred connecting ") + con +
+                                  QStringLiteral(" to ") + c.Serial->Device() +
+                                  QStringLiteral("\n\r") +
+                                  QStringLiteral("The port is probably bound to another socket."));
+        // Re-runs this handler, nested, down its switched-off path.
+        c.Switch->setChecked(true);
+        showOff(c);
+    }
+}
+
+void switchOff(const Connection &c)
+{
+    c.Switch->setState(Lcl::cbChecked);
+}

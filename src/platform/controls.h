@@ -1,0 +1,198 @@
+#pragma once
+
+#include "platform/checkboxstate.h"
+#include "platform/tcolor.h"
+#include "platform/tfont.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+// `Hint` holds the text; it only becomes the tool tip where hints are shown.
+void applyHint(QWidget *w, const QString &hint, bool show);
+
+// The application-wide cursor: any shape but the arrow overrides every control's own.
+void setApplicationCursor(Qt::CursorShape shape);
+
+// With KeyPreview on, every key pressed while the form is the active window reaches
+// OnKeyDown once, before the focused control, which still gets it afterwards.
+class TForm : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(int Height READ Height WRITE setHeight)
+    Q_PROPERTY(int Width READ Width WRITE setWidth)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE setKeyPreview)
+
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &c) { setWindowTitle(c); }
+    int Height() const { return height(); }
+    void setHeight(int h) { resize(width(), h); }
+    int Width() const { return width(); }
+    void setWidth(int w) { resize(w, height()); }
+    TColor Color() const { return m_color; }
+    void setColor(TColor c);
+    bool KeyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on);
+
+    // Shows the form application-modal and returns when it is hidden again.
+    void ShowModal();
+
+signals:
+    void OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    TColor m_color = clBtnFace;
+    bool m_keyPreview = false;
+    QPointer<QEventLoop> m_modalLoop;
+};
+
+class TPanel : public QFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(int Height READ Height WRITE setHeight)
+    Q_PROPERTY(int Width READ Width WRITE setWidth)
+    Q_PROPERTY(bool BevelRaised READ BevelRaised WRITE setBevelRaised)
+
+public:
+    explicit TPanel(QWidget *parent = nullptr);
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &c);
+    TColor Color() const { return m_color; }
+    void setColor(TColor c);
+    // The docked dimension; the parent's layout is redone at once.
+    int Height() const { return height(); }
+    void setHeight(int h);
+    int Width() const { return width(); }
+    void setWidth(int w);
+    bool BevelRaised() const { return m_raised; }
+    void setBevelRaised(bool raised);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+    TColor m_color = clBtnFace;
+    bool m_raised = true;
+};
+
+// Drags the size of the control docked next to it.
+class TSplitter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TSplitter(Qt::Orientation orientation, QWidget *parent);
+    // `sign` is +1 when the control grows in the drag direction (left/top docked), -1 otherwise.
+    void setControl(QWidget *control, int sign);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    Qt::Orientation m_orientation;
+    QPointer<QWidget> m_control;
+    int m_sign = 1;
+    int m_pressPos = 0;
+    int m_startSize = 0;
+    bool m_dragging = false;
+};
+
+class TGroupBox : public QGroupBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ title WRITE setTitle)
+
+public:
+    explicit TGroupBox(QWidget *parent = nullptr);
+};
+
+class TLabel : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(TFont Font READ Font WRITE setFont)
+
+public:
+    explicit TLabel(QWidget *parent = nullptr);
+    // Kept as written, CR LF breaks included.
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    TFont Font() const { return m_font; }
+    void setFont(const TFont &font);
+
+signals:
+    void OnClick(QObject *sender);
+    void OnMouseEnter(QObject *sender);
+    void OnMouseLeave(QObject *sender);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_caption;
+    TFont m_font;
+};
+
+class TButton : public QPushButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+
+public:
+    explicit TButton(QWidget *parent = nullptr);
+
+signals:
+    void OnClick(QObject *sender);
+};
+
+class TCheckBox : public QCheckBox
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Checked READ Checked WRITE setChecked)
+    Q_PROPERTY(Lcl::TCheckBoxState State READ State WRITE setState)
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(QString Hint READ Hint WRITE setHint)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE setShowHint)
+    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+
+public:
+    explicit TCheckBox(QWidget *parent = nullptr);
+
+    bool Checked() const { return isChecked(); }
+    TCheckBoxState State() const;
+    void setState(TCheckBoxState s);
+    QString Hint() const { return m_hint; }
+    void setHint(const QString &h);
+    bool ShowHint() const { return m_showHint; }
+    void setShowHint(bool on);
+
+signals:
+    // Every change of the checked state, from the user or from code.
+    void OnChange(QObject *sender);
+
+private:
+    QString m_hint;
+    bool m_showHint = false;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// What the main window keeps between runs, as "component.property" entries joined by ";";
+// a bare name is a property of the window. The order is the order of saving and restoring.
+QString defaultSessionProperties();

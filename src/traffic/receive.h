@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+
+struct Connection;
+
+// The data event: one read of everything waiting, optional line-end removal and time
+// stamp, one terminal line. A read on a port closed meanwhile throws to the component.
+void receiveData(const Connection &c);
+
+// Every CR and LF, anywhere in the chunk.
+void removeLineEnds(QByteArray &data);

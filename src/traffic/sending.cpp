@@ -1,0 +1,63 @@
+#include "traffic/sending.h"
+
+#include "connection/connection.h"
+#include "platform/combobox.h"
+#include "platform/controls.h"
+#include "platform/lazserial.h"
+#include "platform/memo.h"
+#include "platform/timer.h"
+#include "traffic/timestamp.h"
+
+void sendBoxChanged(const Connection &c)
+{
+    if (c.SendStrings->Checked()) {
+        c.Timer->setEnabled(true);
+        c.Timer->setInterval(c.SendInterval->currentText().toInt());
+    }
+    if (!c.SendStrings->Checked())
+        c.Timer->setEnabled(false);
+}
+
+QByteArray sendBytes(const QString &memoText, const QString &suffix)
+{
+    const QByteArray s = (memoText + suffix).toLatin1();
+    QByteArray out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == '\r' && i + 1 < s.size() && s.at(i + 1) == '\n') {
+            ++i;
+            continue;
+        }
+        out += s.at(i);
+    }
+    return out;
+}
+
+namespace {
+
+// The memo's lines, each followed by CR LF.
+QString memoText(const TMemo &memo)
+{
+    QString text;
+    for (const QString &line : memo.Lines())
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+void sendTick(const Connection &c, LineView &log)
+{
+    const QString suffix = c.TimeStampSent->Checked() ? timeStampSuffix() : QString();
+    const QByteArray s = sendBytes(memoText(*c.SendMemo), suffix);
+    const QChar letter = letterOf(c.id);
+    log.appendLine(QStringLiteral("Modem Status ") + letter + QStringLiteral(" :") +
+                   QString::number(c.Serial->SynSer()->QueryModemStatus()));
+    if (c.EchoSent->Checked())
+        c.Term->appendLine(QString::fromLatin1(s));
+    if (c.Serial->SynSer()->QueryModemStatus() != 0)
+        c.Serial->WriteBytes(s);
+    else
+        log.appendLine(QStringLiteral("Could not send to ") + letter + QLatin1Char(' ') +
+                       c.Serial->Device());
+}

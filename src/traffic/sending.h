@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct Connection;
+class LineView;
+
+// The send box: checked starts the timer with the chosen interval, unchecked stops it.
+void sendBoxChanged(const Connection &c);
+
+// One tick: log the modem status, echo, and send while a modem input is active.
+void sendTick(const Connection &c, LineView &log);
+
+// The memo's text with CR LF breaks, plus `suffix`, with every CR LF pair removed in one
+// left-to-right pass; as bytes, characters outside Latin-1 becoming '?'.
+QByteArray sendBytes(const QString &memoText, const QString &suffix);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/serialtypes.h"
+
+#include <QString>
+#include <optional>
+
+struct Connection;
+class TPanel;
+
+// The message-log line for a status report of any serial component; none for a
+// reason outside the known ones.
+std::optional<QString> statusLine(THookSerialReason reason, const QString &value);
+
+// The hidden indicator panels, coloured from Connection A's modem inputs.
+struct IndicatorPanels
+{
+    TPanel *carrier;         // Panel12
+    TPanel *cts;             // Panel13
+    TPanel *dsr;             // Panel15
+    TPanel *carrierDetected; // Panel16
+    TPanel *portOpened;      // Panel17
+};
+void showModemIndicators(const Connection &a, const IndicatorPanels &panels);

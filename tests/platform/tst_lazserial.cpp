@@ -1,0 +1,329 @@
+#include "common/ptypair.h"
+#include "common/scriptedline.h"
+#include "common/testutils.h"
+#include "platform/lazserial.h"
+
+#include <QMetaEnum>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+namespace {
+
+// "HR_Connect:/dev/pts/3" for each report a spy on OnStatus caught.
+QStringList reports(const QSignalSpy &spy)
+{
+    const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << QLatin1String(reasons.valueToKey(args.at(1).value<THookSerialReason>())) +
+                   QLatin1Char(':') + args.at(2).toString();
+    return out;
+}
+
+QString report(const char *reason, const QString &value = {})
+{
+    return QLatin1String(reason) + QLatin1Char(':') + value;
+}
+
+void openOn(TLazSerial &serial, const PtyPair &pty)
+{
+    serial.setDevice(pty.slavePath());
+    serial.setActive(true);
+}
+
+// Collects what arrives through the data event.
+void collectInto(TLazSerial &serial, QByteArray &received)
+{
+    QObject::connect(&serial, &TLazSerial::OnRxData, &serial,
+                     [&serial, &received] { received += serial.ReadWaiting(); });
+}
+
+QSerialPort *portOf(const TLazSerial &serial)
+{
+    return serial.findChild<QSerialPort *>();
+}
+
+} // namespace
+
+// The component on real pseudo-terminals: opening, exclusivity, data both ways, hang-up.
+class TstLazSerialPty : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openAndClose()
+    {
+        PtyPair pty;
+        QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
+        TLazSerial serial;
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+
+        openOn(serial, pty);
+        QVERIFY(serial.Active());
+        QVERIFY(serial.SynSer()->PortOpened());
+        QCOMPARE(reports(status), QStringList{report("HR_Connect", pty.slavePath())});
+        QCOMPARE(status.at(0).at(0).value<QObject *>(), serial.SynSer());
+        // The pty refuses the modem lines; that must leave no error standing on the port.
+        QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
+        QCOMPARE(serial.SynSer()->QueryModemStatus(), 0);
+        QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
+
+        serial.setActive(true);
+        QCOMPARE(status.size(), 1);
+
+        serial.setActive(false);
+        QVERIFY(!serial.Active());
+        QVERIFY(!serial.SynSer()->PortOpened());
+        QCOMPARE(reports(status), (QStringList{report("HR_Connect", pty.slavePath()),
+                                               report("HR_SerialClose", pty.slavePath())}));
+        QCOMPARE(status.at(1).at(0).value<QObject *>(), serial.SynSer());
+        serial.setActive(false);
+        QCOMPARE(status.size(), 2);
+    }
+
+    void openRefused_data()
+    {
+        QTest::addColumn<bool>("heldByAnother");
+        QTest::newRow("missing device") << false;
+        QTest::newRow("held by another component") << true;
+    }
+    void openRefused()
+    {
+        QFETCH(bool, heldByAnother);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir dir;
+        TLazSerial first;
+        QByteArray received;
+        collectInto(first, received);
+        if (heldByAnother)
+            openOn(first, pty);
+
+        TLazSerial second;
+        second.setDevice(heldByAnother ? pty.slavePath() : dir.filePath(QStringLiteral("none")));
+        QSignalSpy status(&second, &TLazSerial::OnStatus);
+        QVERIFY_THROWS_EXCEPTION(ESerialError, second.setActive(true));
+        QVERIFY(!second.Active());
+        QVERIFY(!second.SynSer()->PortOpened());
+        QCOMPARE(status.size(), 0);
+
+        if (heldByAnother) {
+            QVERIFY(pty.write("still mine"));
+            QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("still mine"), 5000);
+            QVERIFY(first.Active());
+        }
+    }
+
+    void receive()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        QStringList events;
+        const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
+        connect(&serial, &TLazSerial::OnStatus, this,
+                [&](QObject *, THookSerialReason reason, const QString &value) {
+                    events << QLatin1String(reasons.valueToKey(reason)) + QLatin1Char(':') + value;
+                });
+        connect(&serial, &TLazSerial::OnRxData, this, [&](QObject *sender) {
+            QCOMPARE(sender, &serial);
+            events << QStringLiteral("data event");
+            events << QStringLiteral("read ") + QString::fromLatin1(serial.ReadWaiting());
+        });
+        openOn(serial, pty);
+        events.clear();
+
+        QVERIFY(pty.write("hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, 5000);
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("HR_CanRead:"), QStringLiteral("data event"),
+                              QStringLiteral("HR_ReadCount:5"), QStringLiteral("read hello")}));
+    }
+
+    // Bytes, including those that are no text, arrive whole and in order, chunk after chunk.
+    void receiveInOrder()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        QByteArray received;
+        collectInto(serial, received);
+        openOn(serial, pty);
+
+        QByteArray sent;
+        for (int i = 0; i < 256; ++i)
+            sent += char(i);
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY(pty.write(sent));
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), sent.size() * 40, 10000);
+        QCOMPARE(received, sent.repeated(40));
+    }
+
+    // Data that comes while a handler runs the event loop waits for the next data event.
+    void oneDataEventAtATime()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        int depth = 0;
+        int deepest = 0;
+        QList<QByteArray> chunks;
+        connect(&serial, &TLazSerial::OnRxData, this, [&] {
+            deepest = qMax(deepest, ++depth);
+            chunks << serial.ReadWaiting();
+            if (chunks.size() == 1) {
+                pty.write("second");
+                QTRY_VERIFY_WITH_TIMEOUT(portOf(serial)->bytesAvailable() >= 6, 5000);
+            }
+            --depth;
+        });
+        openOn(serial, pty);
+
+        QVERIFY(pty.write("first"));
+        QTRY_COMPARE_WITH_TIMEOUT(chunks.size(), 2, 5000);
+        QCOMPARE(deepest, 1);
+        QCOMPARE(chunks, (QList<QByteArray>{"first", "second"}));
+    }
+
+    void readClosedPort()
+    {
+        TLazSerial serial;
+        try {
+            serial.ReadWaiting();
+            QFAIL("no exception");
+        } catch (const ESerialError &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("ComPort error: can not read from a closed port."));
+            QCOMPARE(QString::fromUtf8(e.what()), e.message());
+        }
+    }
+
+    // A handler that closes the port and then reads gets the error; the component's own
+    // dispatch keeps it out of the event loop, and the next open delivers again.
+    void readAfterCloseInsideDataEvent()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        int events = 0;
+        bool threw = false;
+        QByteArray received;
+        connect(&serial, &TLazSerial::OnRxData, this, [&] {
+            if (++events == 1) {
+                serial.setActive(false);
+                threw = true;
+                serial.ReadWaiting();
+                threw = false;
+            }
+            received += serial.ReadWaiting();
+        });
+        openOn(serial, pty);
+        QVERIFY(pty.write("lost"));
+        QTRY_COMPARE_WITH_TIMEOUT(events, 1, 5000);
+        QVERIFY(threw);
+        QVERIFY(!serial.Active());
+
+        serial.setActive(true);
+        QVERIFY(pty.write("again"));
+        QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("again"), 5000);
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("text") << QByteArray("This is a line of textand another line");
+        QTest::newRow("all byte values") << [] {
+            QByteArray all;
+            for (int i = 0; i < 256; ++i)
+                all += char(i);
+            return all;
+        }();
+        QTest::newRow("more than a pty holds") << QByteArray(300000, 'x');
+    }
+    void write()
+    {
+        QFETCH(QByteArray, data);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        openOn(serial, pty);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+
+        QByteArray atDevice;
+        std::thread reader([&] { atDevice = pty.read(data.size(), 20000); });
+        const qint64 result = serial.WriteBytes(data);
+        reader.join();
+        QCOMPARE(result, data.size());
+        QCOMPARE(atDevice.size(), data.size());
+        QCOMPARE(atDevice, data);
+        QCOMPARE(reports(status),
+                 QStringList{report("HR_WriteCount", QString::number(data.size()))});
+    }
+
+    // Nothing reaches the device; what the next real write sends shows that.
+    void writeNothing_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("zero bytes") << true << QStringList{report("HR_WriteCount", "0")};
+        QTest::newRow("port closed") << false << QStringList{};
+    }
+    void writeNothing()
+    {
+        QFETCH(bool, open);
+        QFETCH(QStringList, expected);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        serial.setDevice(pty.slavePath());
+        serial.setActive(open);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+
+        const QByteArray data = open ? QByteArray() : QByteArray("refused");
+        QCOMPARE(serial.WriteBytes(data), data.size());
+        QCOMPARE(reports(status), expected);
+
+        serial.setActive(true);
+        QCOMPARE(serial.WriteBytes("marker"), 6);
+        QCOMPARE(pty.read(6), QByteArray("marker"));
+    }
+
+    // A device that takes nothing: the write ends at the time limit, and what it could not send
+    // never goes out later.
+    void writeTimeLimit()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        serial.SynSer()->setDeadlockTimeout(300);
+        openOn(serial, pty);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+
+        QByteArray data;
+        for (int i = 0; i < 1000000; ++i)
+            data += char('a' + i % 26);
+        QCOMPARE(serial.WriteBytes(data), data.size());
+        QCOMPARE(status.size(), 1);
+        const qint64 written = status.at(0).at(2).toString().toLongLong();
+        QVERIFY(written < data.size());
+
+        QCOMPARE(serial.WriteBytes("marker"), 6);
+        QByteArray arrived;
+        while (!arrived.endsWith("marker")) {
+            const QByteArray more = pty.readAll(5000);
+            QVERIFY(!more.isEmpty());
+            arrived += more;
+        }
+        arrived.chop(6);
+        QVERIFY(arrived.size() <= written);
+        QVERIFY(data.startsWith(arrived));
+    }
+};
+
+TETRALINE_TEST(TstLazSerialPty);
+#include "tst_lazserial.moc"
