@@ -67,23 +67,30 @@ void TFmMain::bindEvents()
 void TFmMain::bindConnection(Connection &c)
 {
     using Handler = void (TFmMain::*)(QObject *);
+    using DockOver = void (TFmMain::*)(QObject *, QObject *, int, int, TDragState, bool &);
     struct PerLetter
     {
-        Handler switchChange, portChange, sendChange, timer, rxData, backgroundColour, textColour;
+        Handler switchChange, portChange, sendChange, timer, rxData, backgroundColour, textColour,
+            dockClick;
+        DockOver dockOver;
     };
     static const PerLetter handlers[] = {
         {&TFmMain::ECS_AChange, &TFmMain::ComBx_A_PortChange, &TFmMain::ChkBx_A_Send_StringsChange,
          &TFmMain::Timer_ATimer, &TFmMain::Serial_ARxData, &TFmMain::Ed_But_TermA_ColourButtonClick,
-         &TFmMain::Ed_But_TermA_TextColourButtonClick},
+         &TFmMain::Ed_But_TermA_TextColourButtonClick, &TFmMain::Panel4Click,
+         &TFmMain::Panel4DockOver},
         {&TFmMain::ECS_BChange, &TFmMain::ComBx_B_PortChange, &TFmMain::ChkBx_B_Send_StringsChange,
          &TFmMain::Timer_BTimer, &TFmMain::Serial_BRxData, &TFmMain::Ed_But_TermB_ColourButtonClick,
-         &TFmMain::Ed_But_TermB_TextColourButtonClick},
+         &TFmMain::Ed_But_TermB_TextColourButtonClick, &TFmMain::Panel6Click,
+         &TFmMain::Panel6DockOver},
         {&TFmMain::ECS_CChange, &TFmMain::ComBx_C_PortChange, &TFmMain::ChkBx_C_Send_StringsChange,
          &TFmMain::Timer_CTimer, &TFmMain::Serial_CRxData, &TFmMain::Ed_But_TermC_ColourButtonClick,
-         &TFmMain::Ed_But_TermC_TextColourButtonClick},
+         &TFmMain::Ed_But_TermC_TextColourButtonClick, &TFmMain::Panel9Click,
+         &TFmMain::Panel9DockOver},
         {&TFmMain::ECS_DChange, &TFmMain::ComBx_D_PortChange, &TFmMain::ChkBx_D_Send_StringsChange,
          &TFmMain::Timer_DTimer, &TFmMain::Serial_DRxData, &TFmMain::Ed_But_TermD_ColourButtonClick,
-         &TFmMain::Ed_But_TermD_TextColourButtonClick},
+         &TFmMain::Ed_But_TermD_TextColourButtonClick, &TFmMain::Panel11Click,
+         &TFmMain::Panel11DockOver},
     };
     const PerLetter &h = handlers[static_cast<int>(c.id)];
 
@@ -107,6 +114,8 @@ void TFmMain::bindConnection(Connection &c)
         connect(c.DSR, &TCheckBox::OnChange, this, &TFmMain::ChkBx_A_DSRChange);
     }
     connect(c.TermTab, &TTabSheet::OnShow, this, &TFmMain::Term_Show);
+    connect(c.DockSite, &TPanel::OnClick, this, h.dockClick);
+    connect(c.DockSite, &TPanel::OnDockOver, this, h.dockOver);
     connect(c.BackgroundColour, &TEditButton::OnButtonClick, this, h.backgroundColour);
     connect(c.TextColour, &TEditButton::OnButtonClick, this, h.textColour);
     // A vanished device is switched off once, as the user would.
@@ -283,3 +292,21 @@ void TFmMain::Ed_But_Drag_Drop_ColourButtonClick(QObject *)
     if (ColorDialog1->Execute(this))
         setDockHandleColour(m_connections, Ed_But_Drag_Drop_Colour, ColorDialog1->Color());
 }
+
+#define TETRALINE_DOCK_SITE(Site, Letter)                                                          \
+    void TFmMain::Panel##Site##Click(QObject *)                                                    \
+    {                                                                                              \
+        const Connection &c = m_connections[ConnectionId::Letter];                                 \
+        c.TermPanel->ManualDock(c.DockSite);                                                       \
+    }                                                                                              \
+    void TFmMain::Panel##Site##DockOver(QObject *, QObject *Source, int, int, TDragState,          \
+                                        bool &Accept)                                              \
+    {                                                                                              \
+        Accept = Source == m_connections[ConnectionId::Letter].TermPanel;                          \
+    }
+
+TETRALINE_DOCK_SITE(4, A)
+TETRALINE_DOCK_SITE(6, B)
+TETRALINE_DOCK_SITE(9, C)
+TETRALINE_DOCK_SITE(11, D)
+#undef TETRALINE_DOCK_SITE

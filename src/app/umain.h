@@ -106,6 +106,19 @@ public slots:
     void Term_Show(QObject *Sender);
     void FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
 
+    void Panel4Click(QObject *Sender);
+    void Panel6Click(QObject *Sender);
+    void Panel9Click(QObject *Sender);
+    void Panel11Click(QObject *Sender);
+    void Panel4DockOver(QObject *Sender, QObject *Source, int X, int Y, TDragState State,
+                        bool &Accept);
+    void Panel6DockOver(QObject *Sender, QObject *Source, int X, int Y, TDragState State,
+                        bool &Accept);
+    void Panel9DockOver(QObject *Sender, QObject *Source, int X, int Y, TDragState State,
+                        bool &Accept);
+    void Panel11DockOver(QObject *Sender, QObject *Source, int X, int Y, TDragState State,
+                         bool &Accept);
+
     void Label10Click(QObject *Sender);
     void Label10MouseEnter(QObject *Sender);
     void Label10MouseLeave(QObject *Sender);

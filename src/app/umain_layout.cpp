@@ -259,12 +259,14 @@ void TFmMain::buildTerminalTab(Connection &c)
 
     c.DockSite = panel(c.TermTab, QLatin1String(dockSites[index]),
                        QStringLiteral("Click to dock terminal"), id != ConnectionId::A);
+    c.DockSite->setDockSite(true);
     setAlign(c.DockSite, TAlign::alClient);
 
     c.TermPanel = panel(c.DockSite, QLatin1String(termPanels[index]),
                         QStringLiteral("Terminal ") + letterOf(id), true);
     c.TermPanel->setColor(16744703);
     c.TermPanel->setCursor(Qt::DragMoveCursor);
+    c.TermPanel->setDragDock(true);
     setAlign(c.TermPanel, TAlign::alClient);
 
     c.Term = make<TMemo>(c.TermPanel, named("Mem_Term_", id, ""));

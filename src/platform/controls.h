@@ -60,6 +60,10 @@ private:
     QPointer<QEventLoop> m_modalLoop;
 };
 
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+// A panel. As a dock site it takes docked controls; as a dock client (DragDock) it can
+// be dragged by its uncovered border into a floating window of its own and back.
 class TPanel : public QFrame
 {
     Q_OBJECT
@@ -68,6 +72,8 @@ class TPanel : public QFrame
     Q_PROPERTY(int Height READ Height WRITE setHeight)
     Q_PROPERTY(int Width READ Width WRITE setWidth)
     Q_PROPERTY(bool BevelRaised READ BevelRaised WRITE setBevelRaised)
+    Q_PROPERTY(bool DockSite READ DockSite WRITE setDockSite)
+    Q_PROPERTY(bool DragDock READ DragDock WRITE setDragDock)
 
 public:
     explicit TPanel(QWidget *parent = nullptr);
@@ -84,13 +90,41 @@ public:
     bool BevelRaised() const { return m_raised; }
     void setBevelRaised(bool raised);
 
+    bool DockSite() const { return m_dockSite; }
+    void setDockSite(bool on) { m_dockSite = on; }
+    bool DragDock() const { return m_dragDock; }
+    void setDragDock(bool on) { m_dragDock = on; }
+
+    // Docks this panel into `site`, filling it; a floating window it leaves is closed.
+    void ManualDock(TPanel *site);
+    // Takes this panel out into a floating window whose top left is at `globalPos`.
+    void ManualFloat(const QPoint &globalPos);
+    bool Floating() const;
+    // Asks the site's OnDockOver whether it takes `source`; false without a handler.
+    bool acceptsDock(TPanel *source, const QPoint &pos, TDragState state);
+    // The dock site under `globalPos`, if any, as a drag would find it.
+    static TPanel *dockSiteAt(const QPoint &globalPos);
+
+signals:
+    void OnClick(QObject *sender);
+    void OnDockOver(QObject *sender, QObject *source, int x, int y, TDragState state, bool &accept);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_caption;
     TColor m_color = clBtnFace;
     bool m_raised = true;
+    bool m_dockSite = false;
+    bool m_dragDock = false;
+    QPointer<TPanel> m_homeSite;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+    bool m_dragging = false;
 };
 
 // Drags the size of the control docked next to it.
