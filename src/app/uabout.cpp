@@ -6,7 +6,7 @@ TFmAbout *FmAbout = nullptr;
 
 QString contactAddress()
 {
-    return QStringLiteral("tetraline@example.org");
+    return QStringLiteral("ferrow@example.org");
 }
 
 TFmAbout::TFmAbout(QWidget *parent)

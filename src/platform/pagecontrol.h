@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/imagelist.h"
+
 #include <QPointer>
 #include <QTabWidget>
-
-class TImageList;
 
 class TTabSheet : public QWidget
 {

@@ -28,8 +28,12 @@ QFont TFont::toQFont(const QFont &base) const
     QFont f = base;
     if (Name.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0 && !Name.isEmpty())
         f.setFamilies({Name});
-    if (m_height != 0)
-        f.setPixelSize(std::abs(m_height));
+    // A positive height is the cell height, internal leading included: about 3/4 of it is
+    // the character height.
+    if (m_height < 0)
+        f.setPixelSize(-m_height);
+    else if (m_height > 0)
+        f.setPixelSize(qMax(1, m_height * 3 / 4));
     f.setBold(Style.testFlag(fsBold));
     f.setItalic(Style.testFlag(fsItalic));
     f.setUnderline(Style.testFlag(fsUnderline));
