@@ -11,7 +11,9 @@
 
 void applyHint(QWidget *w, const QString &hint, bool show)
 {
-    w->setToolTip(show ? hint : QString());
+    QString shown = show ? hint : QString();
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    w->setToolTip(shown);
 }
 
 void setApplicationCursor(Qt::CursorShape shape)

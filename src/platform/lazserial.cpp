@@ -163,7 +163,7 @@ void TLazSerial::open()
     m_synSer->m_online = true;
     m_synSer->m_portOpened = true;
     // Queued, so that a data event never runs inside QSerialPort's own read or write.
-    connect(line, &SerialLine::readyRead, this, &TLazSerial::onReadyRead, Qt::QueuedConnection);
+    connect(line, &SerialLine::readyRead, this, &TLazSerial::deliverData, Qt::QueuedConnection);
     connect(line, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
             onDeviceGone();
@@ -327,11 +327,6 @@ int TLazSerial::ModemSignals()
     if (m_synSer->QueryModemStatus() & DsrBit)
         signalSum += 8;
     return signalSum;
-}
-
-void TLazSerial::onReadyRead()
-{
-    deliverData();
 }
 
 // One data event at a time, never inside a write; readiness seen meanwhile is delivered after.

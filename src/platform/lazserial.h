@@ -131,7 +131,6 @@ private:
     void applyParity();
     void applyFlowControl();
     void applyStopBits();
-    void onReadyRead();
     void deliverData();
     void queueDelivery();
     void onDeviceGone();
@@ -149,11 +148,11 @@ private:
 
     QString m_path;           // the path actually opened
     quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
-    bool m_switching = false;
+    bool m_switching = false; // an open or close is running; a report handler may not nest one
     bool m_lost = false;
     bool m_rxEnabled = false;
     bool m_inRx = false;
     bool m_inWrite = false;
-    bool m_rxPending = false;
+    bool m_rxPending = false; // readiness came while data events were held back
     bool m_readInEvent = false;
 };

@@ -3,10 +3,12 @@
 #include <QObject>
 
 // The line-setting enumerations; identifiers double as selector texts and stored values.
+// A fixed underlying type keeps a stray number from a damaged session file defined behaviour
+// until the setters turn it away.
 namespace LazSerial {
 Q_NAMESPACE
 
-enum TBaudRate {
+enum TBaudRate : int {
     br___110,
     br___300,
     br___600,
@@ -28,16 +30,16 @@ enum TBaudRate {
 };
 Q_ENUM_NS(TBaudRate)
 
-enum TDataBits { db8bits, db7bits, db6bits, db5bits };
+enum TDataBits : int { db8bits, db7bits, db6bits, db5bits };
 Q_ENUM_NS(TDataBits)
 
-enum TParity { pNone, pOdd, pEven, pMark, pSpace };
+enum TParity : int { pNone, pOdd, pEven, pMark, pSpace };
 Q_ENUM_NS(TParity)
 
-enum TStopBits { sbOne, sbOneAndHalf, sbTwo };
+enum TStopBits : int { sbOne, sbOneAndHalf, sbTwo };
 Q_ENUM_NS(TStopBits)
 
-enum TFlowControl { fcNone, fcXonXoff, fcHardware };
+enum TFlowControl : int { fcNone, fcXonXoff, fcHardware };
 Q_ENUM_NS(TFlowControl)
 
 enum THookSerialReason {

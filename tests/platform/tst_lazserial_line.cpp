@@ -14,11 +14,13 @@ namespace {
 using Check = std::function<bool(const termios &, quint32 baud)>;
 
 // Runs the event loop for a while; a spin of the dead port would show in the counters.
-void runEventLoopFor(int ms)
+bool runEventLoopFor(int ms)
 {
-    bool over = false;
-    QTimer::singleShot(ms, [&over] { over = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(over, ms + 5000);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QSignalSpy over(&timer, &QTimer::timeout);
+    timer.start(ms);
+    return over.wait(ms + 5000);
 }
 
 } // namespace
@@ -224,7 +226,7 @@ private slots:
         const qsizetype dataEvents = data.size();
         QVERIFY(other.write("alive"));
         QTRY_COMPARE_WITH_TIMEOUT(receivedBySecond, QByteArray("alive"), 5000);
-        runEventLoopFor(300);
+        QVERIFY(runEventLoopFor(300));
         QCOMPARE(lines.line(0)->errors, errors);
         QCOMPARE(data.size(), dataEvents);
         QCOMPARE(lost.size(), 1);
