@@ -18,22 +18,26 @@ void sendBoxChanged(const Connection &c)
         c.Timer->setEnabled(false);
 }
 
-QByteArray sendBytes(const QString &memoText, const QString &suffix)
+namespace {
+
+// QString::toLatin1 turns each half of a surrogate pair into its own '?'; a character
+// beyond the BMP is still one character.
+QByteArray toLatin1(const QString &text)
 {
-    const QByteArray s = (memoText + suffix).toLatin1();
     QByteArray out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s.at(i) == '\r' && i + 1 < s.size() && s.at(i + 1) == '\n') {
-            ++i;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() <= 0xff) {
+            out += char(c.unicode());
             continue;
         }
-        out += s.at(i);
+        out += '?';
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
     }
     return out;
 }
-
-namespace {
 
 // The memo's lines, each followed by CR LF.
 QString memoText(const TMemo &memo)
@@ -45,6 +49,21 @@ QString memoText(const TMemo &memo)
 }
 
 } // namespace
+
+QByteArray sendBytes(const QString &memoText, const QString &suffix)
+{
+    const QByteArray s = toLatin1(memoText + suffix);
+    QByteArray out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == '\r' && i + 1 < s.size() && s.at(i + 1) == '\n') {
+            ++i;
+            continue;
+        }
+        out += s.at(i);
+    }
+    return out;
+}
 
 void sendTick(const Connection &c, LineView &log)
 {
