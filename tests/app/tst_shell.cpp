@@ -182,6 +182,32 @@ private slots:
         QCOMPARE(app.newLogLines().last(), QStringLiteral("Con B disconnected"));
     }
 
+    void keysOnlyWhileTheMainWindowIsActive()
+    {
+        LineFactoryGuard<ScriptedLine> lines;
+        AppFixture app;
+        con(ConnectionId::B).Serial->setDevice(QStringLiteral("/dev/scripted-line"));
+        const Connection &a = con(ConnectionId::A);
+        a.TermPanel->ManualFloat(QPoint(50, 50));
+        QWidget *floating = a.TermPanel->window();
+        floating->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(floating));
+        a.Term->setFocus();
+        QTest::keyClick(a.Term, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(con(ConnectionId::B).Switch->Checked());
+
+        FmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FmMain));
+        bool toggledUnderModal = true;
+        testutils::whenModalShown([&](QWidget *modal) {
+            QTest::keyClick(modal, Qt::Key_B, Qt::ControlModifier);
+            toggledUnderModal = !con(ConnectionId::B).Switch->Checked();
+            modal->close();
+        });
+        emit FmMain->Label10->OnClick(FmMain->Label10);
+        QVERIFY(!toggledUnderModal);
+    }
+
     void terminalTabSelectsItsSettingsPage()
     {
         AppFixture app;
