@@ -1,21 +1,22 @@
 #include "platform/tfont.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 constexpr int kDpi = 96;
 
+// In double and clamped, since a stored size or height may be any 32-bit value.
 int mulDivRounded(int a, int b, int c)
 {
-    return int(std::lround(double(a) * b / c));
+    return int(std::clamp(std::round(double(a) * b / c), double(-INT_MAX), double(INT_MAX)));
 }
 } // namespace
 
 int TFont::size() const
 {
-    if (m_height < 0)
-        return mulDivRounded(-m_height, 72, kDpi);
-    return mulDivRounded(m_height, 72, kDpi);
+    return std::abs(mulDivRounded(m_height, 72, kDpi));
 }
 
 void TFont::setSize(int points)
@@ -30,10 +31,12 @@ QFont TFont::toQFont(const QFont &base) const
         f.setFamilies({Name});
     // A positive height is the cell height, internal leading included: about 3/4 of it is
     // the character height.
+    // The shown size is kept sane whatever a session file holds; the stored value stays.
+    constexpr qint64 kLargestPixels = 1000;
     if (m_height < 0)
-        f.setPixelSize(-m_height);
+        f.setPixelSize(int(qMin(-qint64(m_height), kLargestPixels)));
     else if (m_height > 0)
-        f.setPixelSize(qMax(1, m_height * 3 / 4));
+        f.setPixelSize(int(qBound(qint64(1), qint64(m_height) * 3 / 4, kLargestPixels)));
     f.setBold(Style.testFlag(fsBold));
     f.setItalic(Style.testFlag(fsItalic));
     f.setUnderline(Style.testFlag(fsUnderline));

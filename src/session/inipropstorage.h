@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QString>
 
+class IniFile;
 class TForm;
 
-// Keeps the owner window's listed properties in the session file between runs.
+// Keeps the owner window's listed properties (its `SessionProperties`) in the session
+// file between runs. It restores once more by itself when the window's creation is over,
+// and saves when the window closes, or just before it is destroyed if it never closed.
 class TIniPropStorage : public QObject
 {
     Q_OBJECT
@@ -16,19 +19,39 @@ class TIniPropStorage : public QObject
 public:
     explicit TIniPropStorage(TForm *owner);
 
+    // Empty: the session file beside the program (see sessionfile.h).
     QString IniFileName() const { return m_iniFileName; }
     void setIniFileName(const QString &name) { m_iniFileName = name; }
+    // Empty: "TApplication." and the owner's name.
     QString IniSection() const { return m_iniSection; }
     void setIniSection(const QString &name) { m_iniSection = name; }
     bool Active() const { return m_active; }
     void setActive(bool on) { m_active = on; }
 
+    // The file used where IniFileName is empty, replacing the file beside the program
+    // for the whole process (tests point it into a folder of their own); empty undoes it.
+    static void setSessionFileOverride(const QString &path);
+
+    QString fileName() const;
+    QString rootSection() const;
+    // The same restore from a file already read.
+    void restoreFrom(const IniFile &ini);
+
+public slots:
     void Restore();
     void Save();
+
+private slots:
+    void saveOnClose();
+    void saveOnDestroy();
 
 private:
     TForm *m_owner;
     QString m_iniFileName;
     QString m_iniSection;
     bool m_active = true;
+    bool m_closeSaved = false;
+    // A file that was there but could not be read is never written over: its content
+    // was not seen, so saving would lose it.
+    bool m_keepUnreadFile = false;
 };

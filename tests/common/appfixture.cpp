@@ -4,15 +4,32 @@
 #include "app/umain.h"
 #include "connection/portquery.h"
 #include "platform/memo.h"
+#include "session/inipropstorage.h"
+
+#include <QTemporaryDir>
 
 AppFixture::AppFixture(const QStringList &ports)
+    : m_sessionDir(std::make_unique<QTemporaryDir>())
 {
+    // Never the file beside the test program, and never one another test has left.
+    m_sessionFile = m_sessionDir->filePath(QStringLiteral("session.ini"));
+    TIniPropStorage::setSessionFileOverride(m_sessionFile);
+    setPortNameSource([ports] { return ports; });
+    createForms();
+}
+
+AppFixture::AppFixture(const QStringList &ports, const QString &sessionFile)
+    : m_sessionFile(sessionFile)
+{
+    TIniPropStorage::setSessionFileOverride(m_sessionFile);
     setPortNameSource([ports] { return ports; });
     createForms();
 }
 
 AppFixture::~AppFixture()
 {
+    // Destroying a window that was not closed saves its session. The override stays: a
+    // window made later without a fixture must not reach the file beside the program.
     delete FmMain;
     resetPortNameSource();
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <memory>
 
+class QTemporaryDir;
 class TFmMain;
 
 // Creates the windows as the program does, with a port list of the test's choosing,
-// and destroys them again.
+// and destroys them again. The session file is a fresh one in a folder of the fixture's
+// own unless the test names one, e.g. to see a session survive a second window.
 class AppFixture
 {
 public:
     explicit AppFixture(const QStringList &ports = {});
+    AppFixture(const QStringList &ports, const QString &sessionFile);
     ~AppFixture();
     AppFixture(const AppFixture &) = delete;
     AppFixture &operator=(const AppFixture &) = delete;
@@ -17,4 +22,9 @@ public:
     TFmMain *window() const;
     // The message log's lines after the laid-out "Messages:".
     QStringList newLogLines() const;
+    QString sessionFile() const { return m_sessionFile; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_sessionDir;
+    QString m_sessionFile;
 };
