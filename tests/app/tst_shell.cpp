@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -221,6 +223,19 @@ private slots:
         settings->setActivePage(FmMain->sGeneral);
         FmMain->PageControl1->setActivePage(FmMain->Settings);
         QCOMPARE(settings->ActivePage(), FmMain->sGeneral);
+    }
+
+    void restoredTerminalTabSelectsItsSettingsPageAtFirstShow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[TApplication.FmMain]\r\nPageControl1_TabIndex=2\r\n");
+        file.close();
+        AppFixture app({}, path);
+        QCOMPARE(FmMain->PageControl1->ActivePage(), con(ConnectionId::C).TermTab);
+        QCOMPARE(FmMain->PageControl2->ActivePage(), con(ConnectionId::C).SettingsTab);
     }
 
     void dockOverDecision()
