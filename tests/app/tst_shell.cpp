@@ -23,11 +23,6 @@
 
 namespace {
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 // Counts the presses of one key that reach a widget.
 class KeySpy final : public QObject
 {

@@ -15,11 +15,6 @@
 
 namespace {
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 // Points a Connection at a pty, as a restored session would.
 void useDevice(ConnectionId id, const QString &path)
 {
@@ -100,9 +95,9 @@ private slots:
                               "\n\rThe port is probably bound to another socket.");
         QVERIFY(switchShownOn);
         QVERIFY(!logWhileOpen.contains("Con B disconnected"));
-        QCOMPARE(app.newLogLines(), (QStringList{"Port " + dev + " connected",
-                                                 "Con A connected to " + dev,
-                                                 "Con B disconnected"}));
+        QCOMPARE(app.newLogLines(),
+                 (QStringList{"Port " + dev + " connected", "Con A connected to " + dev,
+                              "Con B disconnected"}));
         const Connection &b = con(ConnectionId::B);
         QVERIFY(b.Switch->Checked());
         QCOMPARE(b.Accord->ImageIndex(), 2);

@@ -43,3 +43,8 @@ QStringList AppFixture::newLogLines() const
 {
     return FmMain->Mem_Messages->Lines().mid(1);
 }
+
+const Connection &con(ConnectionId id)
+{
+    return FmMain->connection(id);
+}

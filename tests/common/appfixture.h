@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/connection.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -28,3 +30,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_sessionDir;
     QString m_sessionFile;
 };
+
+// The open window's Connection of a letter.
+const Connection &con(ConnectionId id);

@@ -18,11 +18,6 @@ Q_DECLARE_METATYPE(LineParameter)
 
 namespace {
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 QString letter(ConnectionId id)
 {
     return QString(QChar(u'A' + int(id)));

@@ -18,11 +18,6 @@ Q_DECLARE_METATYPE(ConnectionId)
 
 namespace {
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 QString name(ConnectionId id)
 {
     return "Con " + QString(QChar(u'A' + int(id)));

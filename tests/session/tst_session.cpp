@@ -49,11 +49,6 @@ template<typename T> T *child(const char *name)
     return c;
 }
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 // The stored values as a save would write them, without touching the file.
 QByteArray snapshot()
 {

@@ -33,11 +33,6 @@ QVariant propertyOf(const QString &entry)
     return component ? component->property(entry.mid(dot + 1).toLatin1().constData()) : QVariant();
 }
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 void verifyNothingHandled()
 {
     QCOMPARE(FmMain->Mem_Messages->Lines(), QStringList{"Messages:"});

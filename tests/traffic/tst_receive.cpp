@@ -13,11 +13,6 @@
 
 namespace {
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 // A Connection switched on to a fresh pty.
 struct OpenLine
 {
@@ -105,10 +100,10 @@ private slots:
         QTest::newRow("plain") << false << false << QByteArray("hello") << "hello";
         QTest::newRow("kept breaks") << false << false << QByteArray("OK\r\n") << "OK\n";
         QTest::newRow("removed") << true << false << QByteArray("OK\r\n") << "OK";
-        QTest::newRow("removed and stamped") << true << true << QByteArray("OK\r\n")
-                                             << "OK @\\d\\d.\\d\\d.\\d\\d.\\d\\d\\d";
-        QTest::newRow("only breaks, stamped") << true << true << QByteArray("\n\r")
-                                              << " @\\d\\d.\\d\\d.\\d\\d.\\d\\d\\d";
+        QTest::newRow("removed and stamped")
+            << true << true << QByteArray("OK\r\n") << "OK @\\d\\d.\\d\\d.\\d\\d.\\d\\d\\d";
+        QTest::newRow("only breaks, stamped")
+            << true << true << QByteArray("\n\r") << " @\\d\\d.\\d\\d.\\d\\d.\\d\\d\\d";
         QTest::newRow("latin-1") << false << false << QByteArray("\xe9\xff") << "\u00e9\u00ff";
     }
     void chunkOnAPty()

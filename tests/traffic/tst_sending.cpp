@@ -27,11 +27,6 @@ const QByteArray kDefaultBytes = "This is a line of textand another line";
 const QByteArray kGnggaBytes =
     "$GNGGA,010012.00,0414.491552,N,00816.058234,E,2,19,0.6,43.208,M,0.0,M,5.0,0525*51";
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 QString letter(ConnectionId id)
 {
     return QString(QChar(u'A' + int(id)));

@@ -13,11 +13,6 @@
 
 namespace {
 
-const Connection &con(ConnectionId id)
-{
-    return FmMain->connection(id);
-}
-
 // Scripted lines never reach a device; the name only shows in the log.
 const QString kScripted = QStringLiteral("/dev/scripted-line");
 
@@ -36,11 +31,16 @@ private slots:
                                << "Port /dev/ttyUSB0 closed";
         QTest::newRow("connect") << int(LazSerial::HR_Connect) << "\\\\.\\COM3"
                                  << "Port \\\\.\\COM3 connected";
-        QTest::newRow("canread") << int(LazSerial::HR_CanRead) << "" << "CanRead : ";
-        QTest::newRow("canwrite") << int(LazSerial::HR_CanWrite) << "" << "CanWrite : ";
-        QTest::newRow("readcount") << int(LazSerial::HR_ReadCount) << "5" << "ReadCount : 5";
-        QTest::newRow("writecount") << int(LazSerial::HR_WriteCount) << "38" << "WriteCount : 38";
-        QTest::newRow("wait") << int(LazSerial::HR_Wait) << "10" << "Wait : 10";
+        QTest::newRow("canread") << int(LazSerial::HR_CanRead) << ""
+                                 << "CanRead : ";
+        QTest::newRow("canwrite") << int(LazSerial::HR_CanWrite) << ""
+                                  << "CanWrite : ";
+        QTest::newRow("readcount") << int(LazSerial::HR_ReadCount) << "5"
+                                   << "ReadCount : 5";
+        QTest::newRow("writecount") << int(LazSerial::HR_WriteCount) << "38"
+                                    << "WriteCount : 38";
+        QTest::newRow("wait") << int(LazSerial::HR_Wait) << "10"
+                              << "Wait : 10";
     }
     void lines()
     {
@@ -149,16 +149,18 @@ private slots:
         const int all = int(QSerialPort::DataCarrierDetectSignal | QSerialPort::ClearToSendSignal |
                             QSerialPort::DataSetReadySignal | QSerialPort::RingIndicatorSignal);
         QTest::newRow("closed") << false << all
-                                << QList<TColor>{clDefault, clDefault, clDefault, clDefault, clDefault};
-        QTest::newRow("open, nothing") << true << 0
-                                       << QList<TColor>{clDefault, clDefault, clDefault, clDefault, clRed};
+                                << QList<TColor>{clDefault, clDefault, clDefault, clDefault,
+                                                 clDefault};
+        QTest::newRow("open, nothing")
+            << true << 0 << QList<TColor>{clDefault, clDefault, clDefault, clDefault, clRed};
         QTest::newRow("carrier") << true << int(QSerialPort::DataCarrierDetectSignal)
                                  << QList<TColor>{clRed, clDefault, clDefault, clRed, clRed};
         QTest::newRow("cts and dsr")
             << true << int(QSerialPort::ClearToSendSignal | QSerialPort::DataSetReadySignal)
             << QList<TColor>{clDefault, clRed, clRed, clDefault, clRed};
-        QTest::newRow("ring only") << true << int(QSerialPort::RingIndicatorSignal)
-                                   << QList<TColor>{clDefault, clDefault, clDefault, clDefault, clRed};
+        QTest::newRow("ring only")
+            << true << int(QSerialPort::RingIndicatorSignal)
+            << QList<TColor>{clDefault, clDefault, clDefault, clDefault, clRed};
     }
     void indicatorPanels()
     {
