@@ -4,10 +4,11 @@
 #include "platform/controls.h"
 #include "platform/editbutton.h"
 #include "platform/memo.h"
+#include "platform/textview.h"
 
 namespace {
 
-void setFontColour(TMemo *memo, TColor color)
+template<typename View> void setFontColour(View *memo, TColor color)
 {
     TFont font = memo->Font();
     font.Color = color;

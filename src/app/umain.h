@@ -3,6 +3,7 @@
 #include "connection/connection.h"
 #include "platform/controls.h"
 #include "platform/serialtypes.h"
+#include "platform/textview.h"
 
 class TAccordionItem;
 class TColorDialog;
@@ -50,7 +51,7 @@ public:
     TPanel *Panel15 = nullptr;
     TPanel *Panel16 = nullptr;
     TPanel *Panel17 = nullptr;
-    TMemo *Mem_Messages = nullptr;
+    TTextView *Mem_Messages = nullptr;
     TPageControl *PageControl1 = nullptr;
     TTabSheet *Settings = nullptr;
     TPageControl *PageControl2 = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/lazserial.h"
 #include "platform/memo.h"
 #include "platform/pagecontrol.h"
+#include "platform/textview.h"
 #include "platform/timer.h"
 #include "session/inipropstorage.h"
 #include "session/sessionproperties.h"
@@ -160,10 +161,8 @@ void TFmMain::buildLayout()
     Panel1->resize(500, 50);
     setAlign(Panel1, TAlign::alBottom);
 
-    Mem_Messages = make<TMemo>(Panel1, QStringLiteral("Mem_Messages"));
+    Mem_Messages = make<TTextView>(Panel1, QStringLiteral("Mem_Messages"));
     Mem_Messages->setLines({QStringLiteral("Messages:")});
-    Mem_Messages->setWordWrap(false);
-    Mem_Messages->setReadOnly(true);
     Mem_Messages->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Mem_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Mem_Messages->setFocusPolicy(Qt::ClickFocus);
@@ -269,11 +268,9 @@ void TFmMain::buildTerminalTab(Connection &c)
     c.TermPanel->setDragDock(true);
     setAlign(c.TermPanel, TAlign::alClient);
 
-    c.Term = make<TMemo>(c.TermPanel, named("Mem_Term_", id, ""));
+    c.Term = make<TTextView>(c.TermPanel, named("Mem_Term_", id, ""));
     c.Term->setColor(clNavy);
     c.Term->setFont(courierNew(-13, clYellow));
-    c.Term->setWordWrap(false);
-    c.Term->setReadOnly(true);
     setAlign(c.Term, TAlign::alClient);
     // The strip above the memo is the handle the user drags.
     c.TermPanel->layout()->setContentsMargins(0, 5, 0, 0);

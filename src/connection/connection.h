@@ -15,6 +15,7 @@ class TLazSerial;
 class TMemo;
 class TPanel;
 class TTabSheet;
+class TTextView;
 class TTimer;
 class QObject;
 
@@ -58,7 +59,7 @@ struct Connection
     TTabSheet *TermTab = nullptr;
     TPanel *DockSite = nullptr;
     TPanel *TermPanel = nullptr;
-    TMemo *Term = nullptr;
+    TTextView *Term = nullptr;
 
     TGroupBox *SendGroup = nullptr;
     TMemo *SendMemo = nullptr;

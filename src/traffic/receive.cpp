@@ -3,7 +3,7 @@
 #include "connection/connection.h"
 #include "platform/controls.h"
 #include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/textview.h"
 #include "traffic/timestamp.h"
 
 void removeLineEnds(QByteArray &data)
@@ -16,9 +16,8 @@ void receiveData(const Connection &c)
     QByteArray data = c.Serial->ReadWaiting();
     if (c.RemoveCRLF->Checked())
         removeLineEnds(data);
-    // Received bytes are 8-bit text: one byte, one character.
-    QString line = QString::fromLatin1(data);
     if (c.TimeStampReceived->Checked())
-        line += timeStampSuffix();
-    c.Term->appendLine(line);
+        data += timeStampSuffix().toLatin1();
+    // Received bytes are 8-bit text: one byte, one character.
+    c.Term->appendBytes(data);
 }

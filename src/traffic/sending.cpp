@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/lazserial.h"
 #include "platform/memo.h"
+#include "platform/textview.h"
 #include "platform/timer.h"
 #include "traffic/timestamp.h"
 
@@ -73,7 +74,7 @@ void sendTick(const Connection &c, LineView &log)
     log.appendLine(QStringLiteral("Modem Status ") + letter + QStringLiteral(" :") +
                    QString::number(c.Serial->SynSer()->QueryModemStatus()));
     if (c.EchoSent->Checked())
-        c.Term->appendLine(QString::fromLatin1(s));
+        c.Term->appendBytes(s);
     if (c.Serial->SynSer()->QueryModemStatus() != 0)
         c.Serial->WriteBytes(s);
     else

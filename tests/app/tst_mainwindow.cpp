@@ -8,6 +8,7 @@
 #include "platform/lazserial.h"
 #include "platform/memo.h"
 #include "platform/pagecontrol.h"
+#include "platform/textview.h"
 #include "platform/timer.h"
 
 #include <QTest>
@@ -208,7 +209,7 @@ private slots:
             // Stacked A, B, C, D from the top whatever their names.
             QVERIFY(group->y() > top);
             top = group->y();
-            auto *term = child<TMemo>("Mem_Term_" + l);
+            auto *term = child<TTextView>("Mem_Term_" + l);
             QCOMPARE(term->Color(), clNavy);
             QCOMPARE(term->Font().Color, clYellow);
             QCOMPARE(term->Font().Name, QStringLiteral("Courier New"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/connection.h"
+#include "platform/textview.h"
 
 #include <QString>
 #include <QStringList>

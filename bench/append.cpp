@@ -1,0 +1,107 @@
+// Cost of one appended line by the number of lines the view already holds.
+#include "benches.h"
+#include "benchutil.h"
+
+#include "platform/memo.h"
+#include "platform/textview.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <malloc.h>
+
+using namespace bench;
+
+namespace {
+
+constexpr int kBatch = 1000;
+constexpr int kRepeats = 21;
+
+// A 66-character log line, as the figures of the old memo were taken with.
+QString logLine(int n)
+{
+    return QStringLiteral("ReadCount : %1 and some more text to make it 66 characters long")
+        .arg(n, 4, 10, QLatin1Char('0'))
+        .left(66);
+}
+
+template<typename View> void fill(View &view, qsizetype lines)
+{
+    const QByteArray line = linePattern(64).left(62);
+    if constexpr (std::is_same_v<View, TTextView>) {
+        while (view.lineCount() < lines)
+            view.appendBytes(line);
+    } else {
+        while (view.lineCount() < lines)
+            view.appendLine(QString::fromLatin1(line));
+    }
+}
+
+// Median seconds per line of a batch appended at `lines`, the frames it causes included.
+template<typename View> double costAt(View &view, qsizetype lines, int repeats)
+{
+    std::vector<double> costs;
+    for (int r = 0; r < repeats; ++r) {
+        if (view.lineCount() > lines + lines / 20 + kBatch || view.lineCount() < lines) {
+            view.clear();
+            fill(view, lines);
+        }
+        QApplication::processEvents();
+        const double t0 = now();
+        for (int i = 0; i < kBatch; ++i) {
+            view.appendLine(logLine(i));
+            if (i % 100 == 99)
+                QApplication::processEvents();
+        }
+        costs.push_back((now() - t0) / kBatch);
+    }
+    std::sort(costs.begin(), costs.end());
+    return costs[costs.size() / 2];
+}
+
+} // namespace
+
+int benchAppend()
+{
+    const qsizetype top = qsizetype(envNumber("BENCH_APPEND_MAX_LINES", 10000000));
+    TTextView view;
+    view.resize(640, 400);
+    view.show();
+    const std::vector<qsizetype> levels{10, 10000, 1000000, top};
+    std::vector<double> costs;
+    qint64 rssBefore = 0;
+    for (const qsizetype lines : levels) {
+        if (lines == top) {
+            view.clear();
+            malloc_trim(0);
+            rssBefore = residentBytes();
+        }
+        costs.push_back(costAt(view, lines, kRepeats));
+        print(QStringLiteral("append.at_%1_lines").arg(lines), costs.back() * 1e6,
+              QStringLiteral("us/line"), 0, {}, QStringLiteral("<= 2 us/line"),
+              int(costs.back() * 1e6 <= 2));
+    }
+    print(QStringLiteral("append.cost_ratio_last_to_first"), costs.back() / costs.front(),
+          QStringLiteral("x"), 0, {}, QStringLiteral("<= 1.2"),
+          int(costs.back() / costs.front() <= 1.2), {{QStringLiteral("lines_last"), double(top)}});
+
+    const LineStore &store = view.store();
+    const double grown = double(residentBytes() - rssBefore);
+    const double bound = 1.5 * double(store.byteCount()) + 16.0 * double(store.lineCount());
+    print(QStringLiteral("append.memory_at_%1_lines").arg(store.lineCount()), grown,
+          QStringLiteral("B"), bound, QStringLiteral("1.5 B per char + 16 B per line"),
+          QStringLiteral("<= reference"), int(grown <= bound),
+          {{QStringLiteral("bytes_per_line"), grown / double(store.lineCount())},
+           {QStringLiteral("chars"), double(store.byteCount())}});
+
+    // The memo the view replaces, at the first two levels only: it is too slow beyond.
+    TMemo memo;
+    memo.resize(640, 400);
+    memo.show();
+    for (const qsizetype lines : {qsizetype(10), qsizetype(10000)}) {
+        const double memoCost = costAt(memo, lines, 3);
+        const double viewCost = costs[lines == 10 ? 0 : 1];
+        print(QStringLiteral("append.memo_at_%1_lines").arg(lines), memoCost * 1e6,
+              QStringLiteral("us/line"), viewCost * 1e6, QStringLiteral("this view"), {}, -1);
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+int benchReceive(int connections);
+int benchPaced();
+int benchResponsiveness();
+int benchAppend();
+int benchStartup(const char *self);
+int startupChild(int argc, char **argv, bool bare);

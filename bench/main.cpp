@@ -1,0 +1,30 @@
+// tetraline_bench MODE: one benchmark, one JSON object per figure on standard output.
+#include "benches.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    const char *mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "startup-child") == 0 || std::strcmp(mode, "startup-child-bare") == 0)
+        return startupChild(argc, argv, std::strcmp(mode, "startup-child-bare") == 0);
+    if (std::strcmp(mode, "startup") == 0)
+        return benchStartup(argv[0]);
+
+    QApplication app(argc, argv);
+    if (std::strcmp(mode, "receive") == 0)
+        return benchReceive(1);
+    if (std::strcmp(mode, "receive4") == 0)
+        return benchReceive(4);
+    if (std::strcmp(mode, "paced") == 0)
+        return benchPaced();
+    if (std::strcmp(mode, "responsiveness") == 0)
+        return benchResponsiveness();
+    if (std::strcmp(mode, "append") == 0)
+        return benchAppend();
+    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|startup\n",
+                 argv[0]);
+    return 2;
+}

@@ -1,0 +1,276 @@
+// Connections fed through ptys we make: bulk receive against cat, a paced load, and the
+// UI thread's timer delay under a flood.
+#include "benches.h"
+#include "benchutil.h"
+
+#include "app/forms.h"
+#include "app/umain.h"
+#include "platform/ecswitch.h"
+#include "platform/lazserial.h"
+#include "platform/textview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+
+using namespace bench;
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct Ports
+{
+    std::vector<std::unique_ptr<Pty>> ptys;
+    std::vector<int> masters() const
+    {
+        std::vector<int> fds;
+        for (const auto &p : ptys)
+            fds.push_back(p->master());
+        return fds;
+    }
+};
+
+Ports makePorts(int n)
+{
+    Ports ports;
+    for (int i = 0; i < n; ++i) {
+        ports.ptys.push_back(std::make_unique<Pty>());
+        if (!ports.ptys.back()->isValid())
+            qFatal("cannot make a pty");
+    }
+    return ports;
+}
+
+// The program's window, shown, with the first `n` Connections switched on to our ptys.
+class Window
+{
+public:
+    explicit Window(const Ports &ports)
+    {
+        createForms();
+        QElapsedTimer shown;
+        shown.start();
+        while (!(FmMain->windowHandle() && FmMain->windowHandle()->isExposed()) &&
+               shown.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        received.assign(ports.ptys.size(), 0);
+        for (size_t i = 0; i < ports.ptys.size(); ++i) {
+            const Connection &c = FmMain->connection(AllConnections[i]);
+            // Never the laid-out COM1 (the console here): only a pty of ours.
+            c.Serial->setDevice(ports.ptys[i]->slavePath());
+            c.Switch->setChecked(false); // on
+            if (!c.Serial->Active())
+                qFatal("cannot switch on %s", qPrintable(ports.ptys[i]->slavePath()));
+            QObject::connect(
+                c.Serial, &TLazSerial::OnStatus, FmMain,
+                [this, i](QObject *, LazSerial::THookSerialReason r, const QString &v) {
+                    if (r == LazSerial::HR_ReadCount)
+                        received[i] += v.toULongLong();
+                });
+        }
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        FmMain->close();
+        QApplication::processEvents();
+    }
+    quint64 total() const
+    {
+        quint64 sum = 0;
+        for (const quint64 r : received)
+            sum += r;
+        return sum;
+    }
+    quint64 least() const { return *std::min_element(received.begin(), received.end()); }
+
+    // What the terminals and the log hold.
+    std::pair<quint64, quint64> stored() const
+    {
+        quint64 chars = 0;
+        quint64 lines = 0;
+        for (const TTextView *v : FmMain->findChildren<TTextView *>()) {
+            chars += v->store().byteCount();
+            lines += quint64(v->store().lineCount());
+        }
+        return {chars, lines};
+    }
+
+    std::vector<quint64> received;
+};
+
+void runUntil(const std::function<bool()> &done, double timeoutSeconds)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    const double deadline = now() + timeoutSeconds;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || now() > deadline)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+}
+
+struct Rate
+{
+    double seconds = 0;
+    double cpu = 0;
+};
+
+// cat reading each slave to /dev/null, fed the same way.
+Rate catReference(int n, quint64 perPort)
+{
+    Ports ports = makePorts(n);
+    std::vector<Child> cats;
+    for (const auto &p : ports.ptys)
+        cats.push_back(spawn({"cat"}, p->slavePath().toLocal8Bit()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<qint64> base;
+    for (const Child &c : cats)
+        base.push_back(bytesRead(c.pid));
+    Feeder feeder(ports.masters(), 0, perPort);
+    const double t0 = now();
+    feeder.start();
+    for (;;) {
+        bool done = true;
+        for (size_t i = 0; i < cats.size(); ++i)
+            done = done && bytesRead(cats[i].pid) - base[i] >= qint64(perPort);
+        if (done || now() - t0 > 120)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    Rate r{now() - t0, 0};
+    feeder.stop();
+    for (Child &c : cats) {
+        c.end();
+        r.cpu += c.cpu;
+    }
+    return r;
+}
+
+} // namespace
+
+int benchReceive(int n)
+{
+    const auto perPort = quint64(envNumber("BENCH_MIB", 16) * kMiB);
+    const Rate cat = catReference(n, perPort);
+    const double mb = double(perPort) * n / 1e6;
+
+    Ports ports = makePorts(n);
+    Window window(ports);
+    const qint64 rss0 = residentBytes();
+    const double cpu0 = processCpu();
+    Feeder feeder(ports.masters(), 0, perPort);
+    const double t0 = now();
+    feeder.start();
+    runUntil([&] { return window.least() >= perPort; }, 120);
+    const double seconds = now() - t0;
+    feeder.stop();
+    const double cpu = processCpu() - cpu0 - feeder.cpuSeconds();
+    // Let the last frame paint before the memory is read.
+    runUntil([] { return false; }, 0.05);
+    const qint64 rss = residentBytes() - rss0;
+    const auto [chars, lines] = window.stored();
+
+    const QString prefix = QStringLiteral("receive.%1port").arg(n);
+    const bool complete = window.least() >= perPort;
+    print(prefix + QStringLiteral(".throughput"), mb / seconds, QStringLiteral("MB/s"),
+          mb / cat.seconds, QStringLiteral("cat"), QStringLiteral(">= 0.8 x cat"),
+          int(complete && mb / seconds >= 0.8 * mb / cat.seconds),
+          {{QStringLiteral("mb"), mb}, {QStringLiteral("complete"), complete ? 1 : 0}});
+    print(prefix + QStringLiteral(".cpu"), cpu / mb, QStringLiteral("s/MB"), cat.cpu / mb,
+          QStringLiteral("cat"), QStringLiteral("<= 0.01 s/MB"), int(cpu / mb <= 0.01));
+    Figure memory;
+    memory.name = prefix + QStringLiteral(".memory");
+    memory.value = double(rss) / mb;
+    memory.unit = QStringLiteral("B/MB");
+    if (chars > 0) {
+        // The goal's bound for what is stored.
+        memory.reference = (1.5 * double(chars) + 16.0 * double(lines)) / mb;
+        memory.referenceName = QStringLiteral("1.5 B per stored char + 16 B per line");
+        memory.goal = QStringLiteral("<= reference");
+        memory.met = int(memory.value <= memory.reference);
+        memory.extra = {{QStringLiteral("stored_chars"), double(chars)},
+                        {QStringLiteral("stored_lines"), double(lines)}};
+    }
+    print(memory);
+    return complete ? 0 : 1;
+}
+
+int benchPaced()
+{
+    const double seconds = envNumber("BENCH_PACED_SECONDS", 30);
+    const double tickMs = envNumber("BENCH_PACED_TICK_MS", 1);
+    constexpr double kRate = 921600 / 10.0; // 8N1: ten bits a byte
+    Ports ports = makePorts(4);
+    Window window(ports);
+    Feeder feeder(ports.masters(), kRate, 0, tickMs);
+    const double cpu0 = processCpu();
+    const double t0 = now();
+    feeder.start();
+    runUntil([] { return false; }, seconds);
+    feeder.stop();
+    const double wall = now() - t0;
+    const double cpu = processCpu() - cpu0 - feeder.cpuSeconds();
+    print(QStringLiteral("paced.4port.cpu_share"), 100 * cpu / wall, QStringLiteral("% of a core"),
+          0, {}, QStringLiteral("<= 3 %"), int(100 * cpu / wall <= 3),
+          {{QStringLiteral("seconds"), wall},
+           {QStringLiteral("tick_ms"), tickMs},
+           {QStringLiteral("bytes_per_port_per_s"), double(window.total()) / 4 / wall}});
+    return 0;
+}
+
+namespace {
+
+// Delays of a 1 ms timer on the UI thread, in ms.
+std::vector<double> timerDelays(double seconds)
+{
+    std::vector<double> delays;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    double last = now();
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        const double t = now();
+        delays.push_back(std::max(0.0, (t - last) * 1000 - 1));
+        last = t;
+    });
+    timer.start(1);
+    last = now();
+    runUntil([] { return false; }, seconds);
+    return delays;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+} // namespace
+
+int benchResponsiveness()
+{
+    const double seconds = envNumber("BENCH_FLOOD_SECONDS", 5);
+    Ports ports = makePorts(4);
+    Window window(ports);
+    const double idle = percentile(timerDelays(1), 0.99);
+    Feeder feeder(ports.masters(), 0, 0);
+    feeder.start();
+    const std::vector<double> delays = timerDelays(seconds);
+    feeder.stop();
+    const double p99 = percentile(delays, 0.99);
+    print(QStringLiteral("responsiveness.4port_flood.timer_p99"), p99, QStringLiteral("ms"), idle,
+          QStringLiteral("idle p99"), QStringLiteral("<= 16 ms"), int(p99 <= 16),
+          {{QStringLiteral("max_ms"), percentile(delays, 1.0)},
+           {QStringLiteral("samples"), double(delays.size())},
+           {QStringLiteral("mb_received"), double(window.total()) / 1e6}});
+    return 0;
+}

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs every benchmark and prints one JSON object per figure.
+#   bench/run.sh [BUILD_DIR]     (default build/release; configure it with -DCMAKE_BUILD_TYPE=Release)
+# BENCH_MIB, BENCH_PACED_SECONDS, BENCH_PACED_TICK_MS, BENCH_FLOOD_SECONDS,
+# BENCH_APPEND_MAX_LINES and BENCH_STARTUP_RUNS shorten or lengthen the runs.
+set -eu
+build=${1:-build/release}
+exe="$build/bench/tetraline_bench"
+if [ ! -x "$exe" ]; then
+    echo "no $exe: build the project first (cmake --build $build)" >&2
+    exit 1
+fi
+# Headless unless a display is there; the window is shown and painted either way.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+fi
+for mode in startup append receive receive4 responsiveness paced; do
+    "$exe" "$mode"
+done

@@ -1,0 +1,357 @@
+#include "common/testutils.h"
+#include "platform/linestore.h"
+#include "platform/memo.h"
+#include "platform/textview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+using Pos = TTextView::Position;
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+namespace {
+
+std::unique_ptr<TTextView> shownView(QSize size = {320, 200})
+{
+    auto view = std::make_unique<TTextView>();
+    view->resize(size);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        qWarning("view not exposed");
+    return view;
+}
+
+// Pixels of `color` in a strip of the viewport's first line.
+int pixelsOf(TTextView &view, const QColor &color, int lineHeight)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < qMin(image.height(), lineHeight + 2); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == color;
+    }
+    return count;
+}
+
+// A line of `n` bytes that says where it is.
+QByteArray numbered(int line, int n)
+{
+    QByteArray s = QByteArray::number(line) + ':';
+    while (s.size() < n)
+        s += char('a' + s.size() % 26);
+    return s.left(n);
+}
+
+} // namespace
+
+class TstTextView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lines_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("appends");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("nothing") << QList<QByteArray>{} << QStringList{};
+        QTest::newRow("empty") << QList<QByteArray>{""} << QStringList{""};
+        QTest::newRow("two empty") << QList<QByteArray>{"", ""} << QStringList{"", ""};
+        QTest::newRow("CR LF") << QList<QByteArray>{"a\r\nb"} << QStringList{"a", "b"};
+        QTest::newRow("CR") << QList<QByteArray>{"a\rb"} << QStringList{"a", "b"};
+        QTest::newRow("LF") << QList<QByteArray>{"a\nb"} << QStringList{"a", "b"};
+        QTest::newRow("LF CR") << QList<QByteArray>{"a\n\rb"} << QStringList{"a", "", "b"};
+        QTest::newRow("CR CR LF") << QList<QByteArray>{"a\r\r\nb"} << QStringList{"a", "", "b"};
+        QTest::newRow("trailing CR LF") << QList<QByteArray>{"abc\r\n"} << QStringList{"abc", ""};
+        QTest::newRow("trailing LF") << QList<QByteArray>{"abc\n"} << QStringList{"abc", ""};
+        // It pairs with the break every appended text gets.
+        QTest::newRow("trailing CR") << QList<QByteArray>{"abc\r"} << QStringList{"abc"};
+        QTest::newRow("lone CR") << QList<QByteArray>{"\r"} << QStringList{""};
+        QTest::newRow("lone LF") << QList<QByteArray>{"\n"} << QStringList{"", ""};
+        QTest::newRow("leading break")
+            << QList<QByteArray>{"\r\nx", "y"} << QStringList{"", "x", "y"};
+        QTest::newRow("breaks past a word") << QList<QByteArray>{"0123456789\n0123456789abcdef\r"}
+                                            << QStringList{"0123456789", "0123456789abcdef"};
+        QTest::newRow("controls kept") << QList<QByteArray>{QByteArray("a\0b\tc\x1b\x7f", 7)}
+                                       << QStringList{QString::fromLatin1("a\0b\tc\x1b\x7f", 7)};
+        QTest::newRow("high bytes kept")
+            << QList<QByteArray>{"\x80\x9b\xa0\xad\xe9\xff"}
+            << QStringList{QString::fromLatin1("\x80\x9b\xa0\xad\xe9\xff")};
+    }
+    void lines()
+    {
+        QFETCH(QList<QByteArray>, appends);
+        QFETCH(QStringList, lines);
+        TTextView bytes;
+        TTextView text;
+        for (const QByteArray &a : appends) {
+            bytes.appendBytes(a);
+            text.appendLine(QString::fromLatin1(a));
+        }
+        QCOMPARE(bytes.Lines(), lines);
+        QCOMPARE(bytes.lineCount(), lines.size());
+        QCOMPARE(text.Lines(), lines);
+        QCOMPARE(text.lineCount(), lines.size());
+    }
+
+    // The memo the view replaces breaks lines the same way (it turns a no-break space
+    // into a blank, which the view does not).
+    void linesAsMemo_data() { lines_data(); }
+    void linesAsMemo()
+    {
+        QFETCH(QList<QByteArray>, appends);
+        if (QTest::currentDataTag() == QByteArrayLiteral("high bytes kept"))
+            QSKIP("the memo loses the no-break space");
+        TMemo memo;
+        TTextView view;
+        for (const QByteArray &a : appends) {
+            memo.appendLine(QString::fromLatin1(a));
+            view.appendBytes(a);
+        }
+        QCOMPARE(view.Lines(), memo.Lines());
+        QCOMPARE(view.lineCount(), memo.lineCount());
+    }
+
+    void textBeyondLatin1()
+    {
+        TTextView view;
+        view.appendLine(QStringLiteral("a\u20acb\u2029c\u2028d"));
+        QCOMPARE(view.Lines(), (QStringList{"a?b", "c", "d"}));
+        view.setLines({"x", "", "y\r\nz"});
+        QCOMPARE(view.Lines(), (QStringList{"x", "", "y", "z"}));
+        view.setLines({});
+        QCOMPARE(view.lineCount(), 0);
+    }
+
+    // Lines that straddle text chunks and many line-start chunks come back whole.
+    void storeAcrossChunks()
+    {
+        LineStore store;
+        QList<QByteArray> expected;
+        for (int i = 0; i < 9000; ++i) {
+            expected << numbered(i, i % 97);
+            store.append(expected.last());
+        }
+        expected << QByteArray(200000, 'q');
+        store.append(expected.last());
+        expected << "tail";
+        store.append(QStringView(u"tail"));
+        QCOMPARE(store.lineCount(), expected.size());
+        qsizetype bytes = 0;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(store.lineLength(i), expected[i].size());
+            QCOMPARE(store.line(i), expected[i]);
+            bytes += expected[i].size();
+        }
+        QCOMPARE(store.byteCount(), quint64(bytes));
+        QCOMPARE(store.maxLineLength(), 200000);
+        QByteArray part;
+        store.copyLine(9000, 65530, 10, part);
+        QCOMPARE(part, QByteArray(10, 'q'));
+        store.clear();
+        QCOMPARE(store.lineCount(), 0);
+        QCOMPARE(store.capacityBytes(), 0u);
+    }
+
+    void followsTailOnlyAtBottom()
+    {
+        auto view = shownView();
+        QScrollBar *bar = view->verticalScrollBar();
+        for (int i = 0; i < 100; ++i)
+            view->appendLine(QString::number(i));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 10000);
+
+        bar->setValue(10); // the user scrolls up
+        const int max = bar->maximum();
+        for (int i = 0; i < 100; ++i)
+            view->appendLine(QString::number(i));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > max, 10000);
+        QCOMPARE(bar->value(), 10);
+
+        bar->setValue(bar->maximum()); // and back down
+        view->appendBytes("more");
+        const int grown = bar->maximum();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == grown + 1, 10000);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void selectionAcrossChunks()
+    {
+        TTextView view;
+        QList<QByteArray> lines;
+        // About 70 KiB of text, so the selection crosses the first text chunk's end.
+        for (int i = 0; i < 1100; ++i) {
+            lines << numbered(i, 64);
+            view.appendBytes(lines.last());
+        }
+        view.setSelection({1020, 5}, {1030, 7});
+        QByteArray expected = lines[1020].mid(5);
+        for (int i = 1021; i < 1030; ++i)
+            expected += '\n' + lines[i];
+        expected += '\n' + lines[1030].left(7);
+        QCOMPARE(view.selectedText(), QString::fromLatin1(expected));
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(expected));
+
+        // Backwards is the same range; past the line's end is its end.
+        view.setSelection({1030, 7}, {1020, 5});
+        QCOMPARE(view.selectedText(), QString::fromLatin1(expected));
+        view.setSelection({3, 60}, {3, 500});
+        QCOMPARE(view.selectedText(), QString::fromLatin1(lines[3].mid(60)));
+    }
+
+    void keyboardSelectionAndCopy()
+    {
+        auto view = shownView();
+        view->setLines({"first", "second line", QString::fromLatin1("n\0l", 3)});
+        view->setFocus();
+        QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("irst\nsecond line"));
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("irst\nsecond line"));
+
+        QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->selectedText(), QString::fromLatin1("first\nsecond line\nn\0l", 21));
+        QTest::keyClick(view.get(), Qt::Key_Left);
+        QVERIFY(!view->hasSelection());
+    }
+
+    void mouseSelection()
+    {
+        auto view = shownView();
+        view->setLines({"alpha", "beta gamma", "delta"});
+        const int h = view->fontMetrics().lineSpacing();
+        QWidget *vp = view->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, h / 2 + 2));
+        QMouseEvent move(QEvent::MouseMove, QPointF(vp->width() - 2, h + h / 2 + 2),
+                         vp->mapToGlobal(QPointF(vp->width() - 2, h + h / 2 + 2)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() - 2, h + h / 2 + 2));
+        QCOMPARE(view->selectedText(), QStringLiteral("alpha\nbeta gamma"));
+
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(vp->width() - 2, h + h / 2 + 2));
+        QCOMPARE(view->selectedText(), QStringLiteral("gamma"));
+    }
+
+    void contextMenuClears()
+    {
+        auto view = shownView();
+        view->setLines({"one", "two"});
+        view->selectAll();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                view->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view->viewport(), &event);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), 10000);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QStringList texts;
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator())
+                texts << a->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(texts, (QStringList{"&Copy", "Select &All", "C&lear"}));
+        menu->actions().constLast()->trigger();
+        menu->close();
+        QCOMPARE(view->lineCount(), 0);
+        QVERIFY(!view->hasSelection());
+        view->appendBytes("after");
+        QCOMPARE(view->Lines(), QStringList{"after"});
+    }
+
+    void colorsAndFont()
+    {
+        auto view = shownView();
+        view->setColor(clRed);
+        TFont font;
+        font.Name = QStringLiteral("Courier New");
+        font.setHeight(-20);
+        font.Color = clBlue;
+        view->setFont(font);
+        view->appendBytes("WWWWWWWW");
+        view->clearFocus();
+        QCOMPARE(view->Color(), clRed);
+        QCOMPARE(view->Font(), font);
+        QCOMPARE(view->font().pixelSize(), 20);
+        const int h = view->fontMetrics().lineSpacing();
+        QVERIFY(pixelsOf(*view, Qt::red, h) > 0);
+        QVERIFY(pixelsOf(*view, Qt::blue, h) > 0);
+
+        // A system colour follows the palette.
+        view->setColor(clWindow);
+        QCOMPARE(pixelsOf(*view, Qt::red, h), 0);
+        QVERIFY(pixelsOf(*view, view->palette().color(QPalette::Base), h) > 0);
+    }
+
+    void nonPrintableBytesShow_data()
+    {
+        QTest::addColumn<QByteArray>("byte");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("space") << QByteArray(" ") << false;
+        QTest::newRow("NUL") << QByteArray(1, '\0') << true;
+        QTest::newRow("TAB") << QByteArray("\t") << true;
+        QTest::newRow("ESC") << QByteArray("\x1b") << true;
+        QTest::newRow("DEL") << QByteArray("\x7f") << true;
+        QTest::newRow("C1 0x80") << QByteArray("\x80") << true;
+        QTest::newRow("C1 0x9b") << QByteArray("\x9b") << true;
+        QTest::newRow("no-break space") << QByteArray("\xa0") << true;
+        QTest::newRow("soft hyphen") << QByteArray("\xad") << true;
+        QTest::newRow("e acute") << QByteArray("\xe9") << true;
+    }
+    void nonPrintableBytesShow()
+    {
+        QFETCH(QByteArray, byte);
+        QFETCH(bool, visible);
+        auto view = shownView();
+        view->setColor(clBlack);
+        TFont font;
+        font.Color = clWhite;
+        view->setFont(font);
+        view->appendBytes(byte);
+        view->clearFocus(); // no caret
+        QCOMPARE(view->Lines(), QStringList{QString::fromLatin1(byte)});
+        const int h = view->fontMetrics().lineSpacing();
+        const QImage image = view->viewport()->grab().toImage();
+        int painted = 0;
+        for (int y = 0; y < h + 2; ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                painted += image.pixelColor(x, y) != Qt::black;
+        }
+        QCOMPARE(painted > 0, visible);
+    }
+
+    // Keys the view does not use go on to its parent, as in a memo.
+    void unusedKeysPassOn()
+    {
+        class Parent : public QWidget
+        {
+        public:
+            QList<int> keys;
+
+        protected:
+            void keyPressEvent(QKeyEvent *e) override
+            {
+                if (e->key() != Qt::Key_Control)
+                    keys << e->key();
+            }
+        } parent;
+        auto *view = new TTextView(&parent);
+        parent.resize(200, 100);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F3);
+        QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(parent.keys, (QList<int>{Qt::Key_F3, Qt::Key_B}));
+    }
+};
+
+TETRALINE_TEST(TstTextView);
+#include "tst_textview.moc"
