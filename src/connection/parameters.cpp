@@ -5,7 +5,7 @@
 #include "platform/combobox.h"
 #include "platform/controls.h"
 #include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/lineview.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/combobox.h"
 #include "platform/ecaccordion.h"
 #include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/lineview.h"
 
 void portListDropDown(QObject *list)
 {

@@ -5,7 +5,7 @@
 #include "platform/ecaccordion.h"
 #include "platform/ecswitch.h"
 #include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/lineview.h"
 
 #include <QMessageBox>
 #include <exception>

@@ -1,20 +1,11 @@
 #pragma once
 
+#include "platform/lineview.h"
 #include "platform/tcolor.h"
 #include "platform/tfont.h"
 
 #include <QPlainTextEdit>
 #include <QStringList>
-
-// What the terminals and the message log need of their view, so a faster one can replace it.
-class LineView
-{
-public:
-    virtual ~LineView() = default;
-    // One new line at the end; line breaks inside `line` start further lines.
-    virtual void appendLine(const QString &line) = 0;
-    virtual int lineCount() const = 0;
-};
 
 // A multi-line text box whose `Lines` behave as a string list: an empty memo has no
 // lines and a trailing line break adds none. Each line is stored followed by a break,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/linestore.h"
-#include "platform/memo.h"
+#include "platform/lineview.h"
 #include "platform/tcolor.h"
 #include "platform/tfont.h"
 
