@@ -14,7 +14,10 @@ TMemo::TMemo(QWidget *parent)
 
 QStringList TMemo::Lines() const
 {
-    const QString text = toPlainText();
+    // The raw text: toPlainText() would turn a no-break space into a blank.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     if (text.isEmpty())
         return {};
     QStringList lines = text.split(QLatin1Char('\n'));
