@@ -363,8 +363,9 @@ void TLazSerial::deliverData()
     if (!self)
         return;
     // A handler that read nothing (refused by the control-line test) waits for new data,
-    // rather than being called again and again.
-    const bool again = m_rxPending || m_readInEvent;
+    // rather than being called again and again; one that emptied the queue waits as well.
+    const bool again = m_rxPending || (m_readInEvent && lineUsable() &&
+                                       m_synSer->m_line->bytesAvailable() > 0);
     m_rxPending = false;
     if (again && generation == m_generation)
         queueDelivery();
