@@ -364,8 +364,8 @@ void TLazSerial::deliverData()
         return;
     // A handler that read nothing (refused by the control-line test) waits for new data,
     // rather than being called again and again; one that emptied the queue waits as well.
-    const bool again = m_rxPending || (m_readInEvent && lineUsable() &&
-                                       m_synSer->m_line->bytesAvailable() > 0);
+    const bool again =
+        m_rxPending || (m_readInEvent && lineUsable() && m_synSer->m_line->bytesAvailable() > 0);
     m_rxPending = false;
     if (again && generation == m_generation)
         queueDelivery();
