@@ -5,20 +5,14 @@
 #include "platform/serialtypes.h"
 #include "platform/textview.h"
 
-class TAccordionItem;
 class TColorDialog;
-class TComboBox;
 class TECAccordion;
-class TECSwitch;
 class TEditButton;
 class TImageList;
 class TIniPropStorage;
-class TLazSerial;
-class TMemo;
 class TPageControl;
 class TSplitter;
 class TTabSheet;
-class TTimer;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 

@@ -3,6 +3,8 @@
 #include "app/forms.h"
 #include "app/umain.h"
 #include "connection/portquery.h"
+#include "platform/ecswitch.h"
+#include "platform/lazserial.h"
 #include "platform/memo.h"
 #include "session/inipropstorage.h"
 
@@ -47,4 +49,22 @@ QStringList AppFixture::newLogLines() const
 const Connection &con(ConnectionId id)
 {
     return FmMain->connection(id);
+}
+
+OpenLine::OpenLine(ConnectionId id)
+    : id(id)
+{
+    con(id).Serial->setDevice(pty.slavePath());
+    con(id).Switch->setChecked(false);
+}
+
+OpenLine::~OpenLine()
+{
+    if (FmMain)
+        con(id).Switch->setChecked(true);
+}
+
+bool OpenLine::ok() const
+{
+    return pty.isValid() && con(id).Serial->Active();
 }

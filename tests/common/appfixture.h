@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ptypair.h"
 #include "connection/connection.h"
 #include "platform/textview.h"
 
@@ -34,3 +35,17 @@ private:
 
 // The open window's Connection of a letter.
 const Connection &con(ConnectionId id);
+
+// A Connection switched on to a pty of its own for the object's lifetime; create it after
+// the window.
+struct OpenLine
+{
+    explicit OpenLine(ConnectionId id);
+    ~OpenLine();
+    OpenLine(const OpenLine &) = delete;
+    OpenLine &operator=(const OpenLine &) = delete;
+    bool ok() const;
+
+    ConnectionId id;
+    PtyPair pty;
+};

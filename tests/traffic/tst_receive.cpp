@@ -11,26 +11,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
-
-// A Connection switched on to a fresh pty.
-struct OpenLine
-{
-    explicit OpenLine(ConnectionId id)
-        : id(id)
-    {
-        con(id).Serial->setDevice(pty.slavePath());
-        con(id).Switch->setChecked(false);
-    }
-    ~OpenLine() { con(id).Switch->setChecked(true); }
-    bool ok() const { return pty.isValid() && con(id).Serial->Active(); }
-
-    ConnectionId id;
-    PtyPair pty;
-};
-
-} // namespace
-
 class TstReceive : public QObject
 {
     Q_OBJECT

@@ -27,35 +27,15 @@ const QByteArray kDefaultBytes = "This is a line of textand another line";
 const QByteArray kGnggaBytes =
     "$GNGGA,010012.00,0414.491552,N,00816.058234,E,2,19,0.6,43.208,M,0.0,M,5.0,0525*51";
 
-QString letter(ConnectionId id)
-{
-    return QString(QChar(u'A' + int(id)));
-}
-
 void tick(ConnectionId id)
 {
     emit con(id).Timer->OnTimer(con(id).Timer);
 }
 
-// A Connection switched on to a pty of its own.
-struct OpenLine
-{
-    explicit OpenLine(ConnectionId id)
-        : id(id)
-    {
-        con(id).Serial->setDevice(pty.slavePath());
-        con(id).Switch->setChecked(false);
-    }
-    bool ok() const { return pty.isValid() && con(id).Serial->Active(); }
-
-    ConnectionId id;
-    PtyPair pty;
-};
-
 // Counts the tick lines ("Modem Status X :" and the failure line) of one Connection.
 int tickLines(const QStringList &log, ConnectionId id)
 {
-    const QString status = "Modem Status " + letter(id) + " :";
+    const QString status = "Modem Status " + QString(letterOf(id)) + " :";
     return int(std::count_if(log.begin(), log.end(),
                              [&](const QString &line) { return line.startsWith(status); }));
 }
@@ -157,7 +137,7 @@ private slots:
         tick(id);
         QCOMPARE(open.pty.read(bytes.size()), bytes);
         QCOMPARE(app.newLogLines().mid(before),
-                 (QStringList{"Modem Status " + letter(id) + " :16",
+                 (QStringList{"Modem Status " + QString(letterOf(id)) + " :16",
                               "WriteCount : " + QString::number(bytes.size())}));
         QCOMPARE(c.Term->lineCount(), 0); // echo is off
     }
@@ -252,12 +232,13 @@ private slots:
         const qsizetype before = app.newLogLines().size();
 
         tick(id);
-        const QString second = mask
-                                   ? QStringLiteral("WriteCount : 4")
-                                   : "Could not send to " + letter(id) + " " + open.pty.slavePath();
+        const QString second =
+            mask ? QStringLiteral("WriteCount : 4")
+                 : "Could not send to " + QString(letterOf(id)) + " " + open.pty.slavePath();
         QCOMPARE(
             app.newLogLines().mid(before),
-            (QStringList{"Modem Status " + letter(id) + " :" + QString::number(mask), second}));
+            (QStringList{"Modem Status " + QString(letterOf(id)) + " :" + QString::number(mask),
+                         second}));
         if (mask)
             QCOMPARE(open.pty.read(4), QByteArray("ping"));
     }
