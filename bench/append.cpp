@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one appended line by the number of lines the view already holds.
 #include "benches.h"
 #include "benchutil.h"
 
-#include "platform/memo.h"
-#include "platform/textview.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/memo.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tetraline_bench MODE: one benchmark, one JSON object per figure on standard output.
 #include "benches.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connections fed through ptys we make: bulk receive against cat, a paced load, and the
 // UI thread's timer delay under a flood.
 #include "benches.h"
@@ -5,9 +6,9 @@
 
 #include "app/forms.h"
 #include "app/umain.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
-#include "platform/textview.h"
+#include "platform/serial/lazserial.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/ecswitch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

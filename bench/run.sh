@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark and prints one JSON object per figure.
 #   bench/run.sh [BUILD_DIR]     (default build/release; configure it with -DCMAKE_BUILD_TYPE=Release)
 # BENCH_MIB, BENCH_PACED_SECONDS, BENCH_PACED_TICK_MS, BENCH_FLOOD_SECONDS,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from exec to the first painted main window, against a bare Qt window.
 #include "benches.h"
 #include "benchutil.h"

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 #include "connection/portquery.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/memo.h"
 #include "session/inifile.h"
 #include "session/inipropstorage.h"
 #include "session/propertystore.h"

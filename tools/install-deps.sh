@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Tetraline needs on Debian 12.
 set -e
 PACKAGES="cmake ninja-build g++ clang clang-format libclang-rt-14-dev \

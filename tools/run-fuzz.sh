@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (fuzz/fuzz_*.cpp) with clang into build/fuzz and runs each
 # for the given number of seconds (default 60), starting from its seeds in
 # fuzz/corpus/NAME/. Exits non-zero on the first crash.

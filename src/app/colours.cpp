@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/colours.h"
 
 #include "connection/connection.h"
-#include "platform/controls.h"
-#include "platform/editbutton.h"
-#include "platform/memo.h"
-#include "platform/textview.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/editbutton.h"
+#include "platform/widgets/memo.h"
 
 namespace {
 

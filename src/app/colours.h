@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/tcolor.h"
+#include "platform/types/tcolor.h"
 
 class Connections;
 struct Connection;

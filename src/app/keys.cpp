@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/keys.h"
 
 #include "connection/connection.h"
-#include "platform/ecaccordion.h"
-#include "platform/ecswitch.h"
-#include "platform/pagecontrol.h"
+#include "platform/widgets/ecaccordion.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/pagecontrol.h"
 
 void handleKeyDown(int key, Qt::KeyboardModifiers shift, const Connections &connections,
                    TPageControl *pages, TECAccordion *accordion)

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/uabout.h"
 
-#include "platform/eclink.h"
+#include "platform/widgets/eclink.h"
 
 TFmAbout *FmAbout = nullptr;
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "connection/connection.h"
-#include "platform/controls.h"
-#include "platform/serialtypes.h"
-#include "platform/textview.h"
+#include "platform/serial/serialtypes.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/controls.h"
 
 class TColorDialog;
 class TECAccordion;

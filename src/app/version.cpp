@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/version.h"
 
 // The build carries the version set once in the project file.

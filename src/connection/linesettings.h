@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/serialtypes.h"
+#include "platform/serial/serialtypes.h"
 
 #include <QMetaEnum>
 #include <QString>

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/parameters.h"
 
 #include "connection/connection.h"
 #include "connection/linesettings.h"
-#include "platform/combobox.h"
-#include "platform/controls.h"
-#include "platform/lazserial.h"
-#include "platform/lineview.h"
+#include "platform/serial/lazserial.h"
+#include "platform/textview/lineview.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/controls.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/portquery.h"
 
-#include "platform/combobox.h"
+#include "platform/widgets/combobox.h"
 
 #include <QDir>
 #include <QDirIterator>

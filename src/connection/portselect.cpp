@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/portselect.h"
 
 #include "connection/connection.h"
 #include "connection/portquery.h"
 #include "connection/switching.h"
-#include "platform/combobox.h"
-#include "platform/ecaccordion.h"
-#include "platform/lazserial.h"
-#include "platform/lineview.h"
+#include "platform/serial/lazserial.h"
+#include "platform/textview/lineview.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/ecaccordion.h"
 
 void portListDropDown(QObject *list)
 {

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/switching.h"
 
 #include "connection/connection.h"
-#include "platform/controls.h"
-#include "platform/ecaccordion.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
-#include "platform/lineview.h"
+#include "platform/serial/lazserial.h"
+#include "platform/textview/lineview.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/ecaccordion.h"
+#include "platform/widgets/ecswitch.h"
 
 #include <QMessageBox>
 #include <exception>

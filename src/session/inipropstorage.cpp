@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/inipropstorage.h"
 
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 #include "session/inifile.h"
 #include "session/propertystore.h"
 #include "session/sessionfile.h"

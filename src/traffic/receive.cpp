@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "traffic/receive.h"
 
 #include "connection/connection.h"
-#include "platform/controls.h"
-#include "platform/lazserial.h"
-#include "platform/textview.h"
+#include "platform/serial/lazserial.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/controls.h"
 #include "traffic/timestamp.h"
 
 void removeLineEnds(QByteArray &data)

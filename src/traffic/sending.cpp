@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "traffic/sending.h"
 
 #include "connection/connection.h"
-#include "platform/combobox.h"
-#include "platform/controls.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
-#include "platform/textview.h"
-#include "platform/timer.h"
+#include "platform/serial/lazserial.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/timer.h"
 #include "traffic/timestamp.h"
 
 void sendBoxChanged(const Connection &c)

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "traffic/status.h"
 
 #include "connection/connection.h"
-#include "platform/controls.h"
-#include "platform/lazserial.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/controls.h"
 
 std::optional<QString> statusLine(THookSerialReason reason, const QString &value)
 {

@@ -1,17 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/uabout.h"
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/ptypair.h"
 #include "common/scriptedline.h"
 #include "common/testutils.h"
-#include "platform/colordialog.h"
-#include "platform/ecaccordion.h"
-#include "platform/eclink.h"
-#include "platform/ecswitch.h"
-#include "platform/editbutton.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
-#include "platform/pagecontrol.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/colordialog.h"
+#include "platform/widgets/ecaccordion.h"
+#include "platform/widgets/eclink.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/editbutton.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/pagecontrol.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/ptypair.h"
 #include "common/testutils.h"
-#include "platform/ecaccordion.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
-#include "platform/timer.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/ecaccordion.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/timer.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/appfixture.h"
 
 #include "app/forms.h"
 #include "app/umain.h"
 #include "connection/portquery.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/memo.h"
 #include "session/inipropstorage.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/ptypair.h"
 #include "connection/connection.h"
-#include "platform/textview.h"
+#include "platform/textview/textview.h"
 
 #include <QString>
 #include <QStringList>

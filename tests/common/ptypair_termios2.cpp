@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel's termios2 clashes with glibc's <termios.h>, so it lives alone here.
 #include <asm/termbits.h>
 #include <optional>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/serialline.h"
+#include "platform/serial/serialline.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/testutils.h"
 #include "connection/linesettings.h"
-#include "platform/lazserial.h"
+#include "platform/serial/lazserial.h"
 
 #include <QTest>
 

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/ptypair.h"
 #include "common/scriptedline.h"
 #include "common/testutils.h"
 #include "connection/parameters.h"
-#include "platform/combobox.h"
-#include "platform/controls.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/ecswitch.h"
 
 #include <QSignalSpy>
 #include <QTest>

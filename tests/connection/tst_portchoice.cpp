@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/ptypair.h"
 #include "common/testutils.h"
 #include "connection/portquery.h"
-#include "platform/combobox.h"
-#include "platform/controls.h"
-#include "platform/ecaccordion.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
-#include "platform/timer.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/ecaccordion.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/timer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/testutils.h"
 #include "connection/portquery.h"
-#include "platform/combobox.h"
+#include "platform/widgets/combobox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/testutils.h"
-#include "platform/ecaccordion.h"
+#include "platform/widgets/ecaccordion.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/testutils.h"
-#include "platform/editbutton.h"
+#include "platform/widgets/editbutton.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

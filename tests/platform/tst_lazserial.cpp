@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ptypair.h"
 #include "common/scriptedline.h"
 #include "common/testutils.h"
-#include "platform/lazserial.h"
+#include "platform/serial/lazserial.h"
 
 #include <QMetaEnum>
 #include <QSerialPort>

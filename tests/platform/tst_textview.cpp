@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/testutils.h"
-#include "platform/linestore.h"
-#include "platform/memo.h"
-#include "platform/textview.h"
+#include "platform/textview/linestore.h"
+#include "platform/textview/textview.h"
+#include "platform/widgets/memo.h"
 
 #include <QApplication>
 #include <QClipboard>

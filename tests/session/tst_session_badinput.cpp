@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/testutils.h"
-#include "platform/combobox.h"
-#include "platform/ecaccordion.h"
-#include "platform/ecswitch.h"
-#include "platform/editbutton.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
-#include "platform/pagecontrol.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/ecaccordion.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/editbutton.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/pagecontrol.h"
 #include "session/inifile.h"
 
 #include <QFile>

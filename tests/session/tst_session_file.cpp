@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/testutils.h"
 #include "session/sessionfile.h"
 
@@ -101,7 +102,7 @@ private slots:
     void runningProgram()
     {
         QCOMPARE(defaultSessionFile(), sessionFileBeside(QCoreApplication::applicationFilePath()));
-        QVERIFY(defaultSessionFile().endsWith("/test_session.ini"));
+        QVERIFY(defaultSessionFile().endsWith("/session_session_file.ini"));
     }
 };
 

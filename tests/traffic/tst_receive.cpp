@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/ptypair.h"
 #include "common/testutils.h"
-#include "platform/ecswitch.h"
-#include "platform/lazserial.h"
-#include "platform/memo.h"
+#include "platform/serial/lazserial.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/memo.h"
 #include "traffic/receive.h"
 #include "traffic/timestamp.h"
 

@@ -1,0 +1,403 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/serial/lazserial.h"
+
+#include "platform/serial/serialline.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QScopeGuard>
+#include <array>
+#include <climits>
+
+namespace {
+
+constexpr std::array<qint32, 18> baudRates = {110,    300,    600,    1200,   2400,   4800,
+                                              9600,   14400,  19200,  38400,  56000,  57600,
+                                              115200, 128000, 230400, 256000, 460800, 921600};
+
+constexpr std::array<QSerialPort::DataBits, 4> dataBits = {QSerialPort::Data8, QSerialPort::Data7,
+                                                           QSerialPort::Data6, QSerialPort::Data5};
+
+constexpr std::array<QSerialPort::Parity, 5> parities = {
+    QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity, QSerialPort::MarkParity,
+    QSerialPort::SpaceParity};
+
+constexpr std::array<QSerialPort::StopBits, 3> stopBits = {
+    QSerialPort::OneStop, QSerialPort::OneAndHalfStop, QSerialPort::TwoStop};
+
+constexpr std::array<QSerialPort::FlowControl, 3> flowControls = {
+    QSerialPort::NoFlowControl, QSerialPort::SoftwareControl, QSerialPort::HardwareControl};
+
+// A value outside its enumeration (a damaged session file) must not index past a table.
+template<typename Enum, typename T, std::size_t N>
+bool inRange(Enum value, const std::array<T, N> &)
+{
+    return static_cast<int>(value) >= 0 && static_cast<std::size_t>(value) < N;
+}
+
+enum ModemBit { CtsBit = 16, DsrBit = 32, RingBit = 64, CarrierBit = 128 };
+
+// Waits for queued output, at most until `deadline`.
+void drain(SerialLine *line, const QDeadlineTimer &deadline)
+{
+    while (line->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        const qint64 left = qMin<qint64>(deadline.remainingTime(), INT_MAX);
+        if (!line->waitForBytesWritten(static_cast<int>(left)))
+            break;
+    }
+}
+
+} // namespace
+
+TBlockSerial::TBlockSerial(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("SynSer"));
+}
+
+TBlockSerial::~TBlockSerial() = default;
+
+int TBlockSerial::QueryModemStatus() const
+{
+    return m_online ? modemStatus() : 0;
+}
+
+bool TBlockSerial::CarrierDetected() const
+{
+    return (QueryModemStatus() & CarrierBit) != 0;
+}
+
+bool TBlockSerial::PortOpened() const
+{
+    return m_portOpened;
+}
+
+SerialLine *TBlockSerial::line()
+{
+    if (!m_line) {
+        std::unique_ptr<SerialLine> made = createSerialLine(this);
+        if (!made)
+            made = createDefaultSerialLine(this);
+        m_line = made.release();
+        m_line->setParent(this);
+    }
+    return m_line;
+}
+
+int TBlockSerial::modemStatus() const
+{
+    if (!m_line || !m_line->isOpen())
+        return 0;
+    const QSerialPort::PinoutSignals pins = m_line->pinoutSignals();
+    int status = 0;
+    if (pins & QSerialPort::ClearToSendSignal)
+        status += CtsBit;
+    if (pins & QSerialPort::DataSetReadySignal)
+        status += DsrBit;
+    if (pins & QSerialPort::RingIndicatorSignal)
+        status += RingBit;
+    if (pins & QSerialPort::DataCarrierDetectSignal)
+        status += CarrierBit;
+    return status;
+}
+
+bool TBlockSerial::controlLinesPass() const
+{
+    if (!m_testCTS && !m_testDSR)
+        return true;
+    const int status = modemStatus();
+    return !(m_testCTS && !(status & CtsBit)) && !(m_testDSR && !(status & DsrBit));
+}
+
+void TBlockSerial::report(THookSerialReason reason, const QString &value)
+{
+    emit OnStatus(this, reason, value);
+}
+
+TLazSerial::TLazSerial(QObject *parent)
+    : QObject(parent)
+    , m_synSer(new TBlockSerial(this))
+{
+    connect(m_synSer, &TBlockSerial::OnStatus, this, &TLazSerial::OnStatus);
+}
+
+// Reports issued while the owner is being torn down would reach a half-destroyed window.
+TLazSerial::~TLazSerial()
+{
+    if (m_active)
+        close(false);
+}
+
+void TLazSerial::setActive(bool on)
+{
+    if (on == m_active || m_switching)
+        return;
+    if (on)
+        open();
+    else
+        close(true);
+}
+
+void TLazSerial::open()
+{
+    m_switching = true;
+    const auto done = qScopeGuard([this] { m_switching = false; });
+    const QString path = serialDevicePath(m_device);
+    SerialLine *line = m_synSer->line();
+    if (!line->open(path))
+        throw ESerialError(QStringLiteral("Could not open device ") + path);
+    // Modem-line calls fail on ptys and many USB gadgets; the line works without them.
+    line->setRequestToSend(true);
+    line->setDataTerminalReady(true);
+    line->clear(QSerialPort::AllDirections);
+    m_synSer->report(LazSerial::HR_Connect, path);
+    if (!m_synSer->controlLinesPass()) {
+        line->close();
+        throw ESerialError(QStringLiteral("Could not open device ") + path);
+    }
+
+    ++m_generation;
+    m_path = path;
+    m_lost = false;
+    m_rxPending = false;
+    m_rxEnabled = true;
+    m_synSer->m_online = true;
+    m_synSer->m_portOpened = true;
+    // Queued, so that a data event never runs inside QSerialPort's own read or write.
+    connect(line, &SerialLine::readyRead, this, &TLazSerial::deliverData, Qt::QueuedConnection);
+    connect(line, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            onDeviceGone();
+    });
+    applyBaudRate();
+    applyDataBits();
+    applyParity();
+    applyFlowControl();
+    applyStopBits();
+    m_active = true;
+}
+
+void TLazSerial::close(bool report)
+{
+    m_switching = true;
+    const auto done = qScopeGuard([this] { m_switching = false; });
+    SerialLine *line = m_synSer->m_line;
+    m_rxEnabled = false;
+    m_rxPending = false;
+    disconnect(line, nullptr, this, nullptr);
+    if (m_synSer->m_online) {
+        drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
+        line->clear(QSerialPort::AllDirections);
+        line->setRequestToSend(false);
+        line->setDataTerminalReady(false);
+    }
+    line->close();
+    m_synSer->m_online = false;
+    m_synSer->m_portOpened = false;
+    m_lost = false;
+    m_active = false;
+    if (report)
+        m_synSer->report(LazSerial::HR_SerialClose, m_path);
+}
+
+bool TLazSerial::lineUsable() const
+{
+    return m_synSer->m_online;
+}
+
+void TLazSerial::setBaudRate(TBaudRate v)
+{
+    if (!inRange(v, baudRates))
+        return;
+    m_baudRate = v;
+    applyBaudRate();
+}
+
+void TLazSerial::setDataBits(TDataBits v)
+{
+    if (!inRange(v, dataBits))
+        return;
+    m_dataBits = v;
+    applyDataBits();
+}
+
+void TLazSerial::setParity(TParity v)
+{
+    if (!inRange(v, parities))
+        return;
+    m_parity = v;
+    applyParity();
+}
+
+void TLazSerial::setFlowControl(TFlowControl v)
+{
+    if (!inRange(v, flowControls))
+        return;
+    m_flowControl = v;
+    applyFlowControl();
+}
+
+void TLazSerial::setStopBits(TStopBits v)
+{
+    if (!inRange(v, stopBits))
+        return;
+    m_stopBits = v;
+    applyStopBits();
+}
+
+// A value the device refuses is not reported: the line keeps its previous setting.
+void TLazSerial::applyBaudRate()
+{
+    if (lineUsable())
+        m_synSer->m_line->setBaudRate(baudRates[m_baudRate]);
+}
+
+void TLazSerial::applyDataBits()
+{
+    if (lineUsable())
+        m_synSer->m_line->setDataBits(dataBits[m_dataBits]);
+}
+
+void TLazSerial::applyParity()
+{
+    if (lineUsable())
+        m_synSer->m_line->setParity(parities[m_parity]);
+}
+
+void TLazSerial::applyFlowControl()
+{
+    if (lineUsable())
+        m_synSer->m_line->setFlowControl(flowControls[m_flowControl]);
+}
+
+void TLazSerial::applyStopBits()
+{
+    if (lineUsable())
+        m_synSer->m_line->setStopBits(stopBits[m_stopBits]);
+}
+
+QByteArray TLazSerial::ReadWaiting()
+{
+    if (!m_active)
+        throw ESerialError(QStringLiteral("ComPort error: ") +
+                           QStringLiteral("can not read from a closed port."));
+    if (!lineUsable() || !m_synSer->controlLinesPass())
+        return {};
+    const QByteArray data = m_synSer->m_line->readAll();
+    m_readInEvent = true;
+    m_synSer->report(LazSerial::HR_ReadCount, QString::number(data.size()));
+    return data;
+}
+
+qint64 TLazSerial::WriteBytes(const QByteArray &data)
+{
+    if (!m_active || !lineUsable() || !m_synSer->controlLinesPass())
+        return data.size();
+    SerialLine *line = m_synSer->m_line;
+    qint64 written = 0;
+    if (!data.isEmpty()) {
+        m_inWrite = true;
+        const auto done = qScopeGuard([this] { m_inWrite = false; });
+        const qint64 queued = line->write(data);
+        if (queued > 0) {
+            drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
+            const qint64 left = line->bytesToWrite();
+            // Abandoned output must not go out with the next write.
+            if (left > 0)
+                line->clear(QSerialPort::Output);
+            written = qMax<qint64>(0, queued - left);
+        }
+    }
+    m_synSer->report(LazSerial::HR_WriteCount, QString::number(written));
+    if (m_rxPending && !m_inRx) {
+        m_rxPending = false;
+        queueDelivery();
+    }
+    return data.size();
+}
+
+int TLazSerial::ModemSignals()
+{
+    int signalSum = 0;
+    if (m_synSer->QueryModemStatus() & CtsBit)
+        signalSum += 4;
+    if (m_synSer->QueryModemStatus() & CarrierBit)
+        signalSum += 2;
+    if (m_synSer->QueryModemStatus() & RingBit)
+        signalSum += 1;
+    if (m_synSer->QueryModemStatus() & DsrBit)
+        signalSum += 8;
+    return signalSum;
+}
+
+// One data event at a time, never inside a write; readiness seen meanwhile is delivered after.
+void TLazSerial::deliverData()
+{
+    if (!m_rxEnabled || !lineUsable())
+        return;
+    if (m_inRx || m_inWrite) {
+        m_rxPending = true;
+        return;
+    }
+    if (m_synSer->m_line->bytesAvailable() <= 0)
+        return;
+
+    const quint64 generation = m_generation;
+    const QPointer<TLazSerial> self(this);
+    m_inRx = true;
+    m_rxPending = false;
+    m_readInEvent = false;
+    {
+        const auto done = qScopeGuard([self] {
+            if (self)
+                self->m_inRx = false;
+        });
+        try {
+            m_synSer->report(LazSerial::HR_CanRead, QString());
+            emit OnRxData(this);
+        } catch (const ESerialError &) {
+            // The handler read a port that was closed under it: data events end for this open.
+            if (self && generation == m_generation)
+                m_rxEnabled = false;
+        }
+    }
+    if (!self)
+        return;
+    // A handler that read nothing (refused by the control-line test) waits for new data,
+    // rather than being called again and again; one that emptied the queue waits as well.
+    const bool again =
+        m_rxPending || (m_readInEvent && lineUsable() && m_synSer->m_line->bytesAvailable() > 0);
+    m_rxPending = false;
+    if (again && generation == m_generation)
+        queueDelivery();
+}
+
+void TLazSerial::queueDelivery()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { deliverData(); }, Qt::QueuedConnection);
+}
+
+// A vanished device reports its read error again and again; stop listening at the first one
+// and let the owner switch off from the event loop.
+void TLazSerial::onDeviceGone()
+{
+    if (m_lost || !m_synSer->m_online)
+        return;
+    m_lost = true;
+    m_rxEnabled = false;
+    m_synSer->m_online = false;
+    disconnect(m_synSer->m_line, nullptr, this, nullptr);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this, [this, generation] { finishLoss(generation); }, Qt::QueuedConnection);
+}
+
+void TLazSerial::finishLoss(quint64 generation)
+{
+    if (generation != m_generation || !m_active || !m_lost)
+        return;
+    // Closing the handle ends the read notifier's spin; Active stays until the switch-off.
+    m_synSer->m_line->close();
+    emit DeviceLost(this);
+}

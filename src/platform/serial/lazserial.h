@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/serial/serialtypes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <stdexcept>
+
+class SerialLine;
+
+// Raised by the serial component when a device cannot be opened or read.
+class ESerialError : public std::runtime_error
+{
+public:
+    explicit ESerialError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The device object of a serial component: the open line and its control-line tests.
+// It issues the status reports; its TLazSerial passes them on through its own OnStatus.
+class TBlockSerial : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool TestCTS READ TestCTS WRITE setTestCTS)
+    Q_PROPERTY(bool TestDSR READ TestDSR WRITE setTestDSR)
+    Q_PROPERTY(int DeadlockTimeout READ DeadlockTimeout WRITE setDeadlockTimeout)
+
+public:
+    explicit TBlockSerial(QObject *parent = nullptr);
+    ~TBlockSerial() override;
+
+    bool TestCTS() const { return m_testCTS; }
+    void setTestCTS(bool on) { m_testCTS = on; }
+    bool TestDSR() const { return m_testDSR; }
+    void setTestDSR(bool on) { m_testDSR = on; }
+    int DeadlockTimeout() const { return m_deadlockTimeout; }
+    void setDeadlockTimeout(int ms) { m_deadlockTimeout = ms; }
+
+    // 16 CTS, 32 DSR, 64 RI, 128 carrier; 0 when closed or unreadable.
+    int QueryModemStatus() const;
+    bool CarrierDetected() const;
+    bool PortOpened() const;
+
+signals:
+    void OnStatus(QObject *sender, LazSerial::THookSerialReason reason, const QString &value);
+
+private:
+    friend class TLazSerial;
+
+    SerialLine *line();
+    int modemStatus() const;
+    // False while TestCTS or TestDSR asks for an input that is inactive.
+    bool controlLinesPass() const;
+    void report(LazSerial::THookSerialReason reason, const QString &value);
+
+    SerialLine *m_line = nullptr;
+    bool m_online = false; // open, and the device has not gone away
+    bool m_portOpened = false;
+    bool m_testCTS = false;
+    bool m_testDSR = false;
+    int m_deadlockTimeout = 30000;
+};
+
+// The serial port component. Everything runs on the thread that owns it.
+class TLazSerial : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE setActive)
+    Q_PROPERTY(LazSerial::TBaudRate BaudRate READ BaudRate WRITE setBaudRate)
+    Q_PROPERTY(LazSerial::TDataBits DataBits READ DataBits WRITE setDataBits)
+    Q_PROPERTY(LazSerial::TParity Parity READ Parity WRITE setParity)
+    Q_PROPERTY(LazSerial::TFlowControl FlowControl READ FlowControl WRITE setFlowControl)
+    Q_PROPERTY(LazSerial::TStopBits StopBits READ StopBits WRITE setStopBits)
+    Q_PROPERTY(TBlockSerial *SynSer READ SynSer)
+    Q_PROPERTY(QString Device READ Device WRITE setDevice)
+    Q_PROPERTY(bool RcvLineCRLF READ RcvLineCRLF WRITE setRcvLineCRLF)
+
+public:
+    explicit TLazSerial(QObject *parent = nullptr);
+    ~TLazSerial() override;
+
+    bool Active() const { return m_active; }
+    // Opening throws ESerialError when the device cannot be opened; closing never fails.
+    void setActive(bool on);
+    void Open() { setActive(true); }
+    void Close() { setActive(false); }
+
+    TBaudRate BaudRate() const { return m_baudRate; }
+    void setBaudRate(TBaudRate v);
+    TDataBits DataBits() const { return m_dataBits; }
+    void setDataBits(TDataBits v);
+    TParity Parity() const { return m_parity; }
+    void setParity(TParity v);
+    TFlowControl FlowControl() const { return m_flowControl; }
+    void setFlowControl(TFlowControl v);
+    TStopBits StopBits() const { return m_stopBits; }
+    void setStopBits(TStopBits v);
+    QString Device() const { return m_device; }
+    void setDevice(const QString &name) { m_device = name; }
+    bool RcvLineCRLF() const { return m_rcvLineCRLF; }
+    void setRcvLineCRLF(bool on) { m_rcvLineCRLF = on; }
+    TBlockSerial *SynSer() const { return m_synSer; }
+
+    // All waiting bytes; throws ESerialError on a closed port.
+    QByteArray ReadWaiting();
+    // Synchronous; returns the length of `data`.
+    qint64 WriteBytes(const QByteArray &data);
+    // 4 CTS, 2 carrier, 1 RI, 8 DSR.
+    int ModemSignals();
+
+signals:
+    void OnRxData(QObject *sender);
+    void OnStatus(QObject *sender, LazSerial::THookSerialReason reason, const QString &value);
+    // Once per open, queued, when the open device has gone away (unplugged, hung up). The
+    // component stays active until it is switched off.
+    void DeviceLost(QObject *sender);
+
+private:
+    void open();
+    void close(bool report);
+    bool lineUsable() const;
+    void applyBaudRate();
+    void applyDataBits();
+    void applyParity();
+    void applyFlowControl();
+    void applyStopBits();
+    void deliverData();
+    void queueDelivery();
+    void onDeviceGone();
+    void finishLoss(quint64 generation);
+
+    bool m_active = false;
+    TBaudRate m_baudRate = LazSerial::br___110;
+    TDataBits m_dataBits = LazSerial::db8bits;
+    TParity m_parity = LazSerial::pNone;
+    TFlowControl m_flowControl = LazSerial::fcNone;
+    TStopBits m_stopBits = LazSerial::sbOne;
+    QString m_device = QStringLiteral("COM1");
+    bool m_rcvLineCRLF = false;
+    TBlockSerial *m_synSer = nullptr;
+
+    QString m_path;           // the path actually opened
+    quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
+    bool m_switching = false; // an open or close is running; a report handler may not nest one
+    bool m_lost = false;
+    bool m_rxEnabled = false;
+    bool m_inRx = false;
+    bool m_inWrite = false;
+    bool m_rxPending = false; // readiness came while data events were held back
+    bool m_readInEvent = false;
+};

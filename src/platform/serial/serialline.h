@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What the serial component needs of a device. The default runs on QSerialPort; tests plug in
+// their own lines through the factory below.
+class SerialLine : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~SerialLine() override;
+
+    // Opens `path` exclusively for reading and writing.
+    virtual bool open(const QString &path) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Each returns false when the device refuses the value.
+    virtual bool setBaudRate(qint32 rate) = 0;
+    virtual bool setDataBits(QSerialPort::DataBits bits) = 0;
+    virtual bool setParity(QSerialPort::Parity parity) = 0;
+    virtual bool setStopBits(QSerialPort::StopBits bits) = 0;
+    virtual bool setFlowControl(QSerialPort::FlowControl flow) = 0;
+    virtual bool setRequestToSend(bool on) = 0;
+    virtual bool setDataTerminalReady(bool on) = 0;
+    // NoSignal when the inputs cannot be read.
+    virtual QSerialPort::PinoutSignals pinoutSignals() = 0;
+
+    virtual bool clear(QSerialPort::Directions directions) = 0;
+    virtual qint64 bytesAvailable() const = 0;
+    virtual QByteArray readAll() = 0;
+    // Queues `data`; -1 when nothing could be queued.
+    virtual qint64 write(const QByteArray &data) = 0;
+    virtual qint64 bytesToWrite() const = 0;
+    // Returns after some output went out, or false after `msecs` or on an error.
+    virtual bool waitForBytesWritten(int msecs) = 0;
+
+signals:
+    void readyRead();
+    // Only ReadError and ResourceError mean the device has gone away.
+    void errorOccurred(QSerialPort::SerialPortError error);
+};
+
+// The default line. Errors of calls that a device does not support (modem lines on a pty)
+// are cleared at once: QSerialPort would otherwise keep reporting them.
+class QSerialPortLine final : public SerialLine
+{
+    Q_OBJECT
+
+public:
+    explicit QSerialPortLine(QObject *parent = nullptr);
+
+    bool open(const QString &path) override;
+    void close() override;
+    bool isOpen() const override;
+    bool setBaudRate(qint32 rate) override;
+    bool setDataBits(QSerialPort::DataBits bits) override;
+    bool setParity(QSerialPort::Parity parity) override;
+    bool setStopBits(QSerialPort::StopBits bits) override;
+    bool setFlowControl(QSerialPort::FlowControl flow) override;
+    bool setRequestToSend(bool on) override;
+    bool setDataTerminalReady(bool on) override;
+    QSerialPort::PinoutSignals pinoutSignals() override;
+    bool clear(QSerialPort::Directions directions) override;
+    qint64 bytesAvailable() const override;
+    QByteArray readAll() override;
+    qint64 write(const QByteArray &data) override;
+    qint64 bytesToWrite() const override;
+    bool waitForBytesWritten(int msecs) override;
+
+private:
+    bool done(bool ok);
+    bool setXonXoffCharacters();
+
+    QSerialPort m_port{this};
+};
+
+using SerialLineFactory = std::function<std::unique_ptr<SerialLine>(QObject *parent)>;
+
+// Process-wide; set before the windows are created.
+void setSerialLineFactory(SerialLineFactory factory);
+void resetSerialLineFactory();
+std::unique_ptr<SerialLine> createSerialLine(QObject *parent);
+std::unique_ptr<SerialLine> createDefaultSerialLine(QObject *parent);
+
+enum class DeviceNaming { Windows, Unix };
+
+// The path opened for a device name: "COMn" is \\.\COMn on Windows and /dev/ttyS(n-1) elsewhere,
+// so that COM1 is the first UART; other names are taken as QSerialPort takes them.
+QString serialDevicePath(const QString &name, DeviceNaming naming);
+QString serialDevicePath(const QString &name);

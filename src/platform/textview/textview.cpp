@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/textview/textview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// One frame at 60 Hz: appends in between are shown together.
+constexpr int kFrameMs = 16;
+constexpr int kBarsMs = 100;
+
+// What stands for a byte on screen; 0 where no character shows it well (C1 controls, the
+// no-break space, the soft hyphen), which get a hex box instead.
+char16_t glyphFor(uchar byte)
+{
+    if (byte < 0x20)
+        return char16_t(0x2400 + byte);
+    if (byte == 0x7f)
+        return 0x2421;
+    if ((byte >= 0x80 && byte <= 0xa0) || byte == 0xad)
+        return 0;
+    return byte;
+}
+
+} // namespace
+
+TTextView::TTextView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::WheelFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_follow = value >= verticalScrollBar()->maximum();
+        if (value != m_top) {
+            m_top = value;
+            viewport()->update();
+        }
+    });
+    updateMetrics();
+    applyColors();
+}
+
+TTextView::~TTextView() = default;
+
+QStringList TTextView::Lines() const
+{
+    QStringList lines;
+    lines.reserve(m_store.lineCount());
+    for (qsizetype i = 0; i < m_store.lineCount(); ++i)
+        lines.append(QString::fromLatin1(m_store.line(i)));
+    return lines;
+}
+
+void TTextView::setLines(const QStringList &lines)
+{
+    m_store.clear();
+    for (const QString &line : lines)
+        m_store.append(QStringView(line));
+    m_anchor = m_cursor = {};
+    m_follow = true;
+    m_top = 0;
+    m_shown = 0;
+    viewport()->update();
+    appended();
+}
+
+void TTextView::setColor(TColor c)
+{
+    m_color = c;
+    applyColors();
+}
+
+void TTextView::setFont(const TFont &font)
+{
+    m_font = font;
+    // Font change events bring the metrics up to date.
+    QWidget::setFont(font.toQFont(QApplication::font(this)));
+    applyColors();
+}
+
+void TTextView::appendLine(const QString &line)
+{
+    m_store.append(QStringView(line));
+    appended();
+}
+
+void TTextView::appendBytes(QByteArrayView bytes)
+{
+    m_store.append(bytes);
+    appended();
+}
+
+int TTextView::lineCount() const
+{
+    return int(std::min<qsizetype>(m_store.lineCount(), INT_MAX));
+}
+
+void TTextView::clear()
+{
+    m_store.clear();
+    m_anchor = m_cursor = {};
+    m_follow = true;
+    m_top = 0;
+    m_shown = 0;
+    sync();
+}
+
+// Shown at the next frame, and no sooner than one frame after the last.
+void TTextView::appended()
+{
+    if (m_frameTimer.isActive())
+        return;
+    const qint64 since = m_sinceSync.isValid() ? m_sinceSync.elapsed() : kFrameMs;
+    m_frameTimer.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)), Qt::PreciseTimer,
+                       this);
+}
+
+// A scroll bar repaints on every change, and takes its parents along: while lines flow it
+// follows a few times a second, and the text at every frame.
+void TTextView::sync()
+{
+    m_frameTimer.stop();
+    m_sinceSync.start();
+    const qsizetype oldTop = m_top;
+    const int page = visibleLines();
+    if (m_follow)
+        m_top = std::max<qsizetype>(0, m_store.lineCount() - page);
+    // Lines never change once shown: move what is on screen and paint only what is new,
+    // from the first line that was not whole on screen before.
+    const qsizetype shift = m_top - oldTop;
+    if (shift >= 0 && shift < page && m_shown >= oldTop) {
+        if (shift > 0)
+            viewport()->scroll(0, -int(shift) * m_lineHeight);
+        const qsizetype fresh = std::min(m_shown, oldTop + page) - m_top;
+        const int y = kTopMargin + int(std::max<qsizetype>(fresh, 0)) * m_lineHeight;
+        viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
+    } else {
+        viewport()->update();
+    }
+    m_shown = m_store.lineCount();
+    const qint64 sinceBars = m_sinceBars.isValid() ? m_sinceBars.elapsed() : kBarsMs;
+    if (sinceBars >= kBarsMs)
+        updateScrollBars();
+    else
+        m_barsTimer.start(int(kBarsMs - sinceBars), this);
+}
+
+void TTextView::updateScrollBars()
+{
+    m_barsTimer.stop();
+    m_sinceBars.start();
+    QScrollBar *v = verticalScrollBar();
+    const int page = visibleLines();
+    const int top = int(std::clamp<qsizetype>(m_store.lineCount() - page, 0, INT_MAX));
+    const bool follow = m_follow;
+    v->setPageStep(page);
+    v->setSingleStep(1);
+    v->setRange(0, top);
+    if (follow) {
+        v->setValue(top);
+        m_top = top;
+    }
+
+    QScrollBar *h = horizontalScrollBar();
+    const qreal content = qreal(m_store.maxLineLength()) * m_widest + 2 * kMargin;
+    const int width = viewport()->width();
+    h->setPageStep(std::max(1, width));
+    h->setSingleStep(std::max(1, int(m_widest)));
+    h->setRange(0, int(std::clamp<qreal>(std::ceil(content) - width, 0, INT_MAX / 2)));
+}
+
+int TTextView::visibleLines() const
+{
+    return std::max(1, (viewport()->height() - kTopMargin) / m_lineHeight);
+}
+
+void TTextView::updateMetrics()
+{
+    // Without kerning and shaping a line is as wide as its characters, so columns map to
+    // x by sums alone.
+    m_drawFont = font();
+    m_drawFont.setKerning(false);
+    m_drawFont.setStyleStrategy(
+        QFont::StyleStrategy(m_drawFont.styleStrategy() | QFont::PreferNoShaping));
+    const QFontMetricsF fm(m_drawFont);
+    m_lineHeight = std::max(1, int(std::ceil(fm.lineSpacing())));
+    m_ascent = int(std::ceil(fm.ascent()));
+
+    m_hexFont = m_drawFont;
+    m_hexFont.setPixelSize(std::max(6, int(fm.height() * 0.5)));
+    const qreal hexWidth = QFontMetricsF(m_hexFont).horizontalAdvance(QStringLiteral("00")) + 3;
+
+    m_widest = 1;
+    for (int b = 0; b < 256; ++b) {
+        char16_t glyph = glyphFor(uchar(b));
+        if (glyph > 0xff && !fm.inFontUcs4(glyph))
+            glyph = 0;
+        m_glyph[size_t(b)] = glyph;
+        m_advance[size_t(b)] = glyph ? fm.horizontalAdvance(QChar(glyph)) : hexWidth;
+        m_widest = std::max(m_widest, m_advance[size_t(b)]);
+    }
+    m_uniform = std::all_of(m_advance.begin(), m_advance.end(),
+                            [this](qreal a) { return a == m_advance[0]; });
+    sync();
+}
+
+void TTextView::applyColors()
+{
+    const QPalette base = QApplication::palette(this);
+    m_background = toQColor(m_color, base, base.color(QPalette::Base));
+    m_text = toQColor(m_font.Color, base, base.color(QPalette::Text));
+    viewport()->update();
+}
+
+bool TTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ours, as a memo's: no shortcut of the window takes them away.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TTextView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateMetrics();
+    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColors();
+}
+
+void TTextView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void TTextView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    sync();
+}
+
+// Vertical moves repaint where the first line changes.
+void TTextView::scrollContentsBy(int dx, int)
+{
+    if (dx != 0)
+        viewport()->update();
+}
+
+void TTextView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_frameTimer.timerId())
+        sync();
+    else if (event->timerId() == m_barsTimer.timerId())
+        updateScrollBars();
+    else if (event->timerId() == m_dragTimer.timerId())
+        dragTo(m_dragPoint);
+    else
+        QAbstractScrollArea::timerEvent(event);
+}
+
+qreal TTextView::columnX(qsizetype line, qsizetype column) const
+{
+    if (m_uniform)
+        return qreal(column) * m_advance[0];
+    QByteArray bytes;
+    m_store.copyLine(line, 0, column, bytes);
+    qreal x = 0;
+    for (const char c : std::as_const(bytes))
+        x += advanceOf(uchar(c));
+    return x;
+}
+
+void TTextView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(viewport());
+    p.fillRect(event->rect(), m_background);
+    p.setFont(m_drawFont);
+    const qreal left = kMargin - horizontalScrollBar()->value();
+    const qreal right = viewport()->width();
+    const int bottom = event->rect().bottom();
+    int y = kTopMargin;
+    for (qsizetype line = m_top; line < m_store.lineCount() && y <= bottom;
+         ++line, y += m_lineHeight) {
+        if (y + m_lineHeight > event->rect().top())
+            paintLine(p, line, y, left, right);
+    }
+    if (hasFocus() && m_cursor.line >= m_top) {
+        const qsizetype row = m_cursor.line - m_top;
+        if (row < visibleLines() + 1) {
+            const qreal x = left + columnX(m_cursor.line, m_cursor.column);
+            const int top = kTopMargin + int(row) * m_lineHeight;
+            p.fillRect(QRectF(x, top, 1, m_lineHeight), m_text);
+        }
+    }
+}
+
+void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal right)
+{
+    const qsizetype length = m_store.lineLength(line);
+    // The first column that shows, and its x.
+    qsizetype first = 0;
+    qreal x = left;
+    m_lineBuffer.clear();
+    if (m_uniform) {
+        const qreal advance = m_advance[0];
+        first = std::clamp<qsizetype>(qsizetype(-left / advance), 0, length);
+        x = left + qreal(first) * advance;
+        const auto count = qsizetype(std::ceil((right - x) / advance)) + 1;
+        m_store.copyLine(line, first, count, m_lineBuffer);
+    } else {
+        m_store.copyLine(line, 0, -1, m_lineBuffer);
+        while (first < m_lineBuffer.size() && x + advanceOf(uchar(m_lineBuffer.at(first))) < 0)
+            x += advanceOf(uchar(m_lineBuffer.at(first++)));
+        m_lineBuffer.remove(0, first);
+    }
+
+    qsizetype selFrom = 0;
+    qsizetype selTo = 0;
+    if (hasSelection()) {
+        const Position s = selectionStart();
+        const Position e = selectionEnd();
+        if (line >= s.line && line <= e.line) {
+            selFrom = line == s.line ? s.column : 0;
+            // A selected line break shows as one blank cell.
+            selTo = line == e.line ? e.column : length + 1;
+        }
+    }
+    const QColor highlight = palette().color(QPalette::Highlight);
+    const QColor highlightedText = palette().color(QPalette::HighlightedText);
+
+    // Selection behind the text first.
+    if (selTo > selFrom) {
+        const qsizetype shown = first + m_lineBuffer.size();
+        const auto xOf = [&](qsizetype column) {
+            qreal at = x;
+            const qsizetype to = std::clamp(column, first, shown);
+            for (qsizetype i = first; i < to && at <= right; ++i)
+                at += advanceOf(uchar(m_lineBuffer.at(i - first)));
+            return at;
+        };
+        const qreal from = xOf(selFrom);
+        qreal to = xOf(std::min(selTo, length));
+        if (selTo > length && shown == length)
+            to += m_advance[' '];
+        if (to > from)
+            p.fillRect(QRectF(from, y, to - from, m_lineHeight), highlight);
+    }
+
+    qreal runX = x;
+    bool runSelected = false;
+    const auto flush = [&] {
+        if (m_runBuffer.isEmpty())
+            return;
+        p.setPen(runSelected ? highlightedText : m_text);
+        p.drawText(QPointF(runX, y + m_ascent), m_runBuffer);
+        m_runBuffer.clear();
+    };
+    qsizetype column = first;
+    for (const char c : std::as_const(m_lineBuffer)) {
+        if (x > right)
+            break;
+        const auto byte = uchar(c);
+        const bool selected = column >= selFrom && column < selTo;
+        const char16_t glyph = m_glyph[byte];
+        if (selected != runSelected || !glyph) {
+            flush();
+            runSelected = selected;
+            runX = x;
+        }
+        if (glyph)
+            m_runBuffer.append(QChar(glyph));
+        else
+            paintHexBox(p, byte, x, y, selected ? highlightedText : m_text);
+        x += m_advance[byte];
+        ++column;
+        if (!glyph)
+            runX = x;
+    }
+    flush();
+}
+
+void TTextView::paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColor &color)
+{
+    const qreal width = m_advance[byte];
+    const QRectF box(x + 0.5, y + 1.5, width - 1.5, m_lineHeight - 3);
+    p.save();
+    p.setPen(color);
+    p.drawRect(box);
+    p.setFont(m_hexFont);
+    p.drawText(box, Qt::AlignCenter,
+               QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper());
+    p.restore();
+}
+
+QString TTextView::selectedText() const
+{
+    if (!hasSelection())
+        return {};
+    const Position s = selectionStart();
+    const Position e = selectionEnd();
+    QByteArray bytes;
+    for (qsizetype line = s.line; line <= e.line; ++line) {
+        const qsizetype from = line == s.line ? s.column : 0;
+        const qsizetype to = line == e.line ? e.column : m_store.lineLength(line);
+        m_store.copyLine(line, from, to - from, bytes);
+        if (line < e.line)
+            bytes.append('\n');
+    }
+    return QString::fromLatin1(bytes);
+}
+
+void TTextView::copy() const
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/textview/linestore.h"
+#include "platform/textview/lineview.h"
+#include "platform/types/tcolor.h"
+#include "platform/types/tfont.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <array>
+#include <compare>
+
+// A read-only view of many lines for the terminals and the message log. Lines live in a
+// LineStore; only the visible ones are painted, and appends are shown at the next frame,
+// following the tail while the view is at its bottom. Bytes outside printable ASCII are
+// drawn as control pictures or small hex boxes; `Lines` and copying give them back as they
+// came, one byte one Latin-1 character.
+class TTextView : public QAbstractScrollArea, public LineView
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList Lines READ Lines WRITE setLines)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(TFont Font READ Font WRITE setFont)
+
+public:
+    struct Position
+    {
+        qsizetype line = 0;
+        qsizetype column = 0;
+        friend auto operator<=>(const Position &, const Position &) = default;
+    };
+
+    explicit TTextView(QWidget *parent = nullptr);
+    ~TTextView() override;
+
+    QStringList Lines() const;
+    void setLines(const QStringList &lines);
+    TColor Color() const { return m_color; }
+    void setColor(TColor c);
+    TFont Font() const { return m_font; }
+    void setFont(const TFont &font);
+
+    void appendLine(const QString &line) override;
+    // The same for received bytes, without a detour through text.
+    void appendBytes(QByteArrayView bytes);
+    int lineCount() const override;
+    const LineStore &store() const { return m_store; }
+
+    // The user's own act: the program never trims a view.
+    void clear();
+    void selectAll();
+    // Columns are clamped to their lines.
+    void setSelection(Position anchor, Position cursor);
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    Position selectionStart() const { return std::min(m_anchor, m_cursor); }
+    Position selectionEnd() const { return std::max(m_anchor, m_cursor); }
+    Position cursorPosition() const { return m_cursor; }
+    // Lines joined by LF.
+    QString selectedText() const;
+    void copy() const;
+    // The position under a viewport point.
+    Position positionAt(QPoint point) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    static constexpr int kMargin = 4;
+    static constexpr int kTopMargin = 2;
+
+    void appended();
+    void sync();
+    void updateScrollBars();
+    void updateMetrics();
+    void applyColors();
+    int visibleLines() const;
+    qreal advanceOf(uchar byte) const { return m_advance[byte]; }
+    qreal columnX(qsizetype line, qsizetype column) const;
+    void paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal right);
+    void paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColor &color);
+    bool moveCursor(QKeyEvent *event);
+    void moveTo(Position pos, bool extend);
+    void ensureVisible(Position pos);
+    void dragTo(QPoint point);
+    void selectionChanged();
+    Position clamped(Position pos) const;
+
+    LineStore m_store;
+    TColor m_color = clWindow;
+    TFont m_font;
+    QColor m_background;
+    QColor m_text;
+
+    // Per byte: what is drawn for it and how wide it is, so columns map to x without shaping.
+    std::array<qreal, 256> m_advance{};
+    std::array<char16_t, 256> m_glyph{};
+    qreal m_widest = 1;
+    bool m_uniform = true;
+    int m_lineHeight = 1;
+    int m_ascent = 1;
+    QFont m_drawFont;
+    QFont m_hexFont;
+    QByteArray m_lineBuffer;
+    QString m_runBuffer;
+
+    Position m_anchor;
+    Position m_cursor;
+    bool m_follow = true;
+    bool m_dragging = false;
+    QPoint m_dragPoint;
+    qsizetype m_top = 0;   // the first line shown; the scroll bar may lag behind it
+    qsizetype m_shown = 0; // lines there were at the last frame
+    QBasicTimer m_frameTimer;
+    QBasicTimer m_barsTimer;
+    QElapsedTimer m_sinceBars;
+    QBasicTimer m_dragTimer;
+    QElapsedTimer m_sinceSync;
+};

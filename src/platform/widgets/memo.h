@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/textview/lineview.h"
+#include "platform/types/tcolor.h"
+#include "platform/types/tfont.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+// A multi-line text box whose `Lines` behave as a string list: an empty memo has no
+// lines and a trailing line break adds none. Each line is stored followed by a break,
+// so appending is an insertion at the end.
+class TMemo : public QPlainTextEdit, public LineView
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList Lines READ Lines WRITE setLines)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(TFont Font READ Font WRITE setFont)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE setWordWrap)
+
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+
+    QStringList Lines() const;
+    void setLines(const QStringList &lines);
+    TColor Color() const { return m_color; }
+    void setColor(TColor c);
+    TFont Font() const { return m_font; }
+    void setFont(const TFont &font);
+    bool WordWrap() const { return lineWrapMode() != NoWrap; }
+    void setWordWrap(bool on) { setLineWrapMode(on ? WidgetWidth : NoWrap); }
+
+    void appendLine(const QString &line) override;
+    int lineCount() const override;
+
+private:
+    void applyColors();
+
+    TColor m_color = clWindow;
+    TFont m_font;
+};
