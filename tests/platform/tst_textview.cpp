@@ -174,8 +174,28 @@ private slots:
 
         bar->setValue(bar->maximum()); // and back down
         view->appendBytes("more");
-        const int grown = bar->maximum();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == grown + 1, 10000);
+        // The last line shows at the bottom; the bar moves only when its thumb would.
+        const QPoint bottom(1, view->viewport()->height() - 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view->positionAt(bottom).line, view->lineCount() - 1, 10000);
+        QCOMPARE(view->Lines().constLast(), QStringLiteral("more"));
+    }
+
+    void scrollBarCatchesUpBeforeUse()
+    {
+        auto view = shownView();
+        QScrollBar *bar = view->verticalScrollBar();
+        for (int i = 0; i < 5000; ++i)
+            view->appendLine(QString::number(i));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 10000);
+        const int max = bar->maximum();
+        view->appendLine(QStringLiteral("one more"));
+        const QPoint bottom(1, view->viewport()->height() - 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view->positionAt(bottom).line, 5000, 10000);
+        // A touch of the bar brings it up to date before it acts.
+        QWheelEvent wheel(QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), {}, {}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+        QCOMPARE(bar->maximum(), max + 1);
         QCOMPARE(bar->value(), bar->maximum());
     }
 

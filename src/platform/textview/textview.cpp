@@ -2,20 +2,25 @@
 #include "platform/textview/textview.h"
 
 #include <QApplication>
+#include <QBasicTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
-// One frame at 60 Hz: appends in between are shown together.
-constexpr int kFrameMs = 16;
-constexpr int kBarsMs = 100;
+// While lines flow, a frame at most every 33 ms: a reader sees no difference from 60 Hz, and
+// a line still shows within 50 ms of its arrival. The first append after a pause shows at once.
+constexpr int kFrameMs = 33;
 
 // What stands for a byte on screen; 0 where no character shows it well (C1 controls, the
 // no-break space, the soft hyphen), which get a hex box instead.
@@ -30,7 +35,107 @@ char16_t glyphFor(uchar byte)
     return byte;
 }
 
+// A scroll bar repaints on every change of its values, and takes its parents along. This one
+// is told of changes only when they show, and catches up before the user touches it.
+class ViewScrollBar final : public QScrollBar
+{
+public:
+    ViewScrollBar(Qt::Orientation orientation, std::function<void()> catchUp)
+        : QScrollBar(orientation)
+        , m_catchUp(std::move(catchUp))
+    {}
+
+    // Whether these values draw the bar as its current ones do.
+    bool looksAlike(int max, int value, int page) const
+    {
+        if ((max > 0) != (maximum() > 0) || (value == 0) != (this->value() == 0) ||
+            (value == max) != (this->value() == maximum()))
+            return false;
+        QStyleOptionSlider now;
+        initStyleOption(&now);
+        QStyleOptionSlider then = now;
+        then.maximum = max;
+        then.sliderPosition = then.sliderValue = value;
+        then.pageStep = page;
+        const auto thumb = [this](const QStyleOptionSlider &o) {
+            return style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider,
+                                           this);
+        };
+        return thumb(now) == thumb(then);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu:
+            m_catchUp();
+            break;
+        default:
+            break;
+        }
+        return QScrollBar::event(event);
+    }
+
+private:
+    std::function<void()> m_catchUp;
+};
+
 } // namespace
+
+// One clock for every view: the frames of all views that changed are made together, so the
+// window repaints once per frame however many views and ports are busy.
+class TextViewFrames final : public QObject
+{
+public:
+    static TextViewFrames &instance()
+    {
+        if (!s_frames)
+            s_frames = new TextViewFrames(qApp);
+        return *s_frames;
+    }
+    static void forgetView(TTextView *view)
+    {
+        if (s_frames)
+            s_frames->m_pending.removeAll(view);
+    }
+
+    void request(TTextView *view)
+    {
+        if (!m_pending.contains(view))
+            m_pending.append(view);
+        if (m_timer.isActive())
+            return;
+        const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMs;
+        m_timer.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)), Qt::PreciseTimer,
+                      this);
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        m_timer.stop();
+        m_sinceFrame.start();
+        const QList<TTextView *> views = std::exchange(m_pending, {});
+        for (TTextView *view : views)
+            view->sync();
+    }
+
+private:
+    using QObject::QObject;
+    ~TextViewFrames() override { s_frames = nullptr; }
+
+    static inline TextViewFrames *s_frames = nullptr;
+    QList<TTextView *> m_pending;
+    QBasicTimer m_timer;
+    QElapsedTimer m_sinceFrame;
+};
 
 TTextView::TTextView(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -38,6 +143,9 @@ TTextView::TTextView(QWidget *parent)
     setFocusPolicy(Qt::WheelFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
+    const auto catchUp = [this] { updateScrollBars(true); };
+    setVerticalScrollBar(new ViewScrollBar(Qt::Vertical, catchUp));
+    setHorizontalScrollBar(new ViewScrollBar(Qt::Horizontal, catchUp));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_follow = value >= verticalScrollBar()->maximum();
         if (value != m_top) {
@@ -49,7 +157,10 @@ TTextView::TTextView(QWidget *parent)
     applyColors();
 }
 
-TTextView::~TTextView() = default;
+TTextView::~TTextView()
+{
+    TextViewFrames::forgetView(this);
+}
 
 QStringList TTextView::Lines() const
 {
@@ -114,22 +225,16 @@ void TTextView::clear()
     sync();
 }
 
-// Shown at the next frame, and no sooner than one frame after the last.
+// Shown at the next frame of the shared clock; a hidden view catches up when shown.
 void TTextView::appended()
 {
-    if (m_frameTimer.isActive())
-        return;
-    const qint64 since = m_sinceSync.isValid() ? m_sinceSync.elapsed() : kFrameMs;
-    m_frameTimer.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)), Qt::PreciseTimer,
-                       this);
+    if (isVisible())
+        TextViewFrames::instance().request(this);
 }
 
-// A scroll bar repaints on every change, and takes its parents along: while lines flow it
-// follows a few times a second, and the text at every frame.
 void TTextView::sync()
 {
-    m_frameTimer.stop();
-    m_sinceSync.start();
+    TextViewFrames::forgetView(this);
     const qsizetype oldTop = m_top;
     const int page = visibleLines();
     if (m_follow)
@@ -142,40 +247,43 @@ void TTextView::sync()
             viewport()->scroll(0, -int(shift) * m_lineHeight);
         const qsizetype fresh = std::min(m_shown, oldTop + page) - m_top;
         const int y = kTopMargin + int(std::max<qsizetype>(fresh, 0)) * m_lineHeight;
-        viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
+        if (y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
     } else {
         viewport()->update();
     }
     m_shown = m_store.lineCount();
-    const qint64 sinceBars = m_sinceBars.isValid() ? m_sinceBars.elapsed() : kBarsMs;
-    if (sinceBars >= kBarsMs)
-        updateScrollBars();
-    else
-        m_barsTimer.start(int(kBarsMs - sinceBars), this);
+    updateScrollBars(false);
 }
 
-void TTextView::updateScrollBars()
+// Only changes that move a thumb by a pixel reach the bars, unless `force`d.
+void TTextView::updateScrollBars(bool force)
 {
-    m_barsTimer.stop();
-    m_sinceBars.start();
-    QScrollBar *v = verticalScrollBar();
+    auto *v = static_cast<ViewScrollBar *>(verticalScrollBar());
     const int page = visibleLines();
     const int top = int(std::clamp<qsizetype>(m_store.lineCount() - page, 0, INT_MAX));
-    const bool follow = m_follow;
-    v->setPageStep(page);
-    v->setSingleStep(1);
-    v->setRange(0, top);
-    if (follow) {
-        v->setValue(top);
-        m_top = top;
+    const int value = m_follow ? top : std::min(v->value(), top);
+    if (force || !v->looksAlike(top, value, page)) {
+        const bool follow = m_follow;
+        v->setPageStep(page);
+        v->setSingleStep(1);
+        v->setRange(0, top);
+        if (follow) {
+            v->setValue(top);
+            m_top = top;
+        }
     }
 
-    QScrollBar *h = horizontalScrollBar();
+    auto *h = static_cast<ViewScrollBar *>(horizontalScrollBar());
     const qreal content = qreal(m_store.maxLineLength()) * m_widest + 2 * kMargin;
     const int width = viewport()->width();
-    h->setPageStep(std::max(1, width));
-    h->setSingleStep(std::max(1, int(m_widest)));
-    h->setRange(0, int(std::clamp<qreal>(std::ceil(content) - width, 0, INT_MAX / 2)));
+    const int hMax = int(std::clamp<qreal>(std::ceil(content) - width, 0, INT_MAX / 2));
+    const int hPage = std::max(1, width);
+    if (force || !h->looksAlike(hMax, std::min(h->value(), hMax), hPage)) {
+        h->setPageStep(hPage);
+        h->setSingleStep(std::max(1, int(m_widest)));
+        h->setRange(0, hMax);
+    }
 }
 
 int TTextView::visibleLines() const
@@ -246,7 +354,7 @@ void TTextView::changeEvent(QEvent *event)
 void TTextView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    updateScrollBars(true);
 }
 
 void TTextView::showEvent(QShowEvent *event)
@@ -264,11 +372,7 @@ void TTextView::scrollContentsBy(int dx, int)
 
 void TTextView::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_frameTimer.timerId())
-        sync();
-    else if (event->timerId() == m_barsTimer.timerId())
-        updateScrollBars();
-    else if (event->timerId() == m_dragTimer.timerId())
+    if (event->timerId() == m_dragTimer.timerId())
         dragTo(m_dragPoint);
     else
         QAbstractScrollArea::timerEvent(event);

@@ -8,7 +8,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <array>
 #include <compare>
@@ -85,9 +84,11 @@ private:
     static constexpr int kMargin = 4;
     static constexpr int kTopMargin = 2;
 
+    friend class TextViewFrames;
+
     void appended();
     void sync();
-    void updateScrollBars();
+    void updateScrollBars(bool force);
     void updateMetrics();
     void applyColors();
     int visibleLines() const;
@@ -127,9 +128,5 @@ private:
     QPoint m_dragPoint;
     qsizetype m_top = 0;   // the first line shown; the scroll bar may lag behind it
     qsizetype m_shown = 0; // lines there were at the last frame
-    QBasicTimer m_frameTimer;
-    QBasicTimer m_barsTimer;
-    QElapsedTimer m_sinceBars;
     QBasicTimer m_dragTimer;
-    QElapsedTimer m_sinceSync;
 };

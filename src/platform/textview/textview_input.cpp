@@ -117,7 +117,7 @@ TTextView::Position TTextView::positionAt(QPoint point) const
 
 void TTextView::ensureVisible(Position pos)
 {
-    updateScrollBars();
+    updateScrollBars(true);
     QScrollBar *v = verticalScrollBar();
     const int page = visibleLines();
     if (pos.line < v->value())
