@@ -163,6 +163,7 @@ void TFmMain::buildLayout()
     setAlign(Panel1, TAlign::alBottom);
 
     Mem_Messages = make<TTextView>(Panel1, QStringLiteral("Mem_Messages"));
+    Mem_Messages->setScrollbackBytes(qint64(16) << 20);
     Mem_Messages->setLines({QStringLiteral("Messages:")});
     Mem_Messages->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Mem_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

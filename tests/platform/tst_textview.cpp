@@ -276,7 +276,7 @@ private slots:
             if (!a->isSeparator())
                 texts << a->text().section(QLatin1Char('\t'), 0, 0);
         }
-        QCOMPARE(texts, (QStringList{"&Copy", "Select &All", "C&lear"}));
+        QCOMPARE(texts, (QStringList{"&Copy", "Select &All", "Scrollback &Limit...", "C&lear"}));
         menu->actions().constLast()->trigger();
         menu->close();
         QCOMPARE(view->lineCount(), 0);

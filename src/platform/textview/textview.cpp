@@ -14,7 +14,14 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -137,6 +144,22 @@ private:
     QElapsedTimer m_sinceFrame;
 };
 
+qint64 TTextView::physicalMemory()
+{
+#ifdef Q_OS_UNIX
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0)
+        return qint64(pages) * size;
+#elif defined(Q_OS_WIN)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status))
+        return qint64(status.ullTotalPhys);
+#endif
+    return std::numeric_limits<qint64>::max();
+}
+
 TTextView::TTextView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
@@ -153,6 +176,7 @@ TTextView::TTextView(QWidget *parent)
             viewport()->update();
         }
     });
+    m_store.setByteBudget(quint64(kDefaultScrollback));
     updateMetrics();
     applyColors();
 }
@@ -180,6 +204,7 @@ void TTextView::setLines(const QStringList &lines)
     m_follow = true;
     m_top = 0;
     m_shown = 0;
+    m_dropped = 0;
     viewport()->update();
     appended();
 }
@@ -196,6 +221,12 @@ void TTextView::setFont(const TFont &font)
     // Font change events bring the metrics up to date.
     QWidget::setFont(font.toQFont(QApplication::font(this)));
     applyColors();
+}
+
+void TTextView::setScrollbackBytes(qint64 bytes)
+{
+    m_store.setByteBudget(quint64(std::clamp<qint64>(bytes, 1, physicalMemory())));
+    appended();
 }
 
 void TTextView::appendLine(const QString &line)
@@ -222,14 +253,39 @@ void TTextView::clear()
     m_follow = true;
     m_top = 0;
     m_shown = 0;
+    m_dropped = 0;
     sync();
 }
 
 // Shown at the next frame of the shared clock; a hidden view catches up when shown.
 void TTextView::appended()
 {
+    if (m_store.droppedLines() != m_dropped)
+        linesDropped();
     if (isVisible())
         TextViewFrames::instance().request(this);
+}
+
+// Rows keep showing the lines they showed; positions in dropped lines move to the first kept.
+void TTextView::linesDropped()
+{
+    const qsizetype gone = m_store.droppedLines() - m_dropped;
+    const qsizetype shift = gone - (m_dropped == 0 ? 1 : 0);
+    m_dropped = m_store.droppedLines();
+    for (Position *pos : {&m_anchor, &m_cursor})
+        *pos = pos->line >= gone ? Position{pos->line - gone, pos->column} : Position{};
+    m_shown = std::max<qsizetype>(0, m_shown - shift);
+    if (m_top - shift <= 0) {
+        // The note, or lines that were on screen, changed.
+        m_top = 0;
+        viewport()->update();
+    } else {
+        m_top -= shift;
+    }
+    if (!m_follow) {
+        updateScrollBars(true);
+        verticalScrollBar()->setValue(int(std::min<qsizetype>(m_top, INT_MAX)));
+    }
 }
 
 void TTextView::sync()
@@ -238,7 +294,7 @@ void TTextView::sync()
     const qsizetype oldTop = m_top;
     const int page = visibleLines();
     if (m_follow)
-        m_top = std::max<qsizetype>(0, m_store.lineCount() - page);
+        m_top = std::max<qsizetype>(0, rowCount() - page);
     // Lines never change once shown: move what is on screen and paint only what is new,
     // from the first line that was not whole on screen before.
     const qsizetype shift = m_top - oldTop;
@@ -252,7 +308,7 @@ void TTextView::sync()
     } else {
         viewport()->update();
     }
-    m_shown = m_store.lineCount();
+    m_shown = rowCount();
     updateScrollBars(false);
 }
 
@@ -261,7 +317,7 @@ void TTextView::updateScrollBars(bool force)
 {
     auto *v = static_cast<ViewScrollBar *>(verticalScrollBar());
     const int page = visibleLines();
-    const int top = int(std::clamp<qsizetype>(m_store.lineCount() - page, 0, INT_MAX));
+    const int top = int(std::clamp<qsizetype>(rowCount() - page, 0, INT_MAX));
     const int value = m_follow ? top : std::min(v->value(), top);
     if (force || !v->looksAlike(top, value, page)) {
         const bool follow = m_follow;
@@ -399,13 +455,17 @@ void TTextView::paintEvent(QPaintEvent *event)
     const qreal right = viewport()->width();
     const int bottom = event->rect().bottom();
     int y = kTopMargin;
-    for (qsizetype line = m_top; line < m_store.lineCount() && y <= bottom;
-         ++line, y += m_lineHeight) {
-        if (y + m_lineHeight > event->rect().top())
-            paintLine(p, line, y, left, right);
+    const qsizetype header = headerRows();
+    for (qsizetype row = m_top; row < rowCount() && y <= bottom; ++row, y += m_lineHeight) {
+        if (y + m_lineHeight <= event->rect().top())
+            continue;
+        if (row < header)
+            paintDroppedNote(p, y, left);
+        else
+            paintLine(p, row - header, y, left, right);
     }
-    if (hasFocus() && m_cursor.line >= m_top) {
-        const qsizetype row = m_cursor.line - m_top;
+    if (hasFocus() && m_cursor.line + header >= m_top) {
+        const qsizetype row = m_cursor.line + header - m_top;
         if (row < visibleLines() + 1) {
             const qreal x = left + columnX(m_cursor.line, m_cursor.column);
             const int top = kTopMargin + int(row) * m_lineHeight;
@@ -497,6 +557,29 @@ void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal 
             runX = x;
     }
     flush();
+}
+
+QString TTextView::droppedNote() const
+{
+    if (m_store.droppedLines() == 0)
+        return {};
+    return QStringLiteral("%1 earlier lines dropped to keep this view within %2 MiB; a capture "
+                          "keeps everything.")
+        .arg(m_store.droppedLines())
+        .arg(double(m_store.byteBudget()) / (1 << 20), 0, 'g', 4);
+}
+
+void TTextView::paintDroppedNote(QPainter &p, int y, qreal left) const
+{
+    QFont italic = m_drawFont;
+    italic.setItalic(true);
+    p.save();
+    p.setFont(italic);
+    QColor color = m_text;
+    color.setAlphaF(0.6f);
+    p.setPen(color);
+    p.drawText(QPointF(left, y + m_ascent), droppedNote());
+    p.restore();
 }
 
 void TTextView::paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColor &color)
