@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -222,6 +223,28 @@ private slots:
         QCOMPARE(view.selectedText(), QString::fromLatin1(expected));
         view.setSelection({3, 60}, {3, 500});
         QCOMPARE(view.selectedText(), QString::fromLatin1(lines[3].mid(60)));
+    }
+
+    // The clipboard gets the bytes as Latin-1 text, and as UTF-8 where bytes are asked for.
+    void copyGivesBytesAsText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("ascii") << QByteArray("plain 123");
+        QTest::newRow("high and control bytes") << QByteArray("caf\xe9 \x00\x7f\xff", 9);
+    }
+    void copyGivesBytesAsText()
+    {
+        QFETCH(QByteArray, line);
+        TTextView view;
+        view.appendBytes(line);
+        view.appendBytes("second");
+        view.selectAll();
+        view.copy();
+        const QString text = QString::fromLatin1(line) + QStringLiteral("\nsecond");
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+                 text.toUtf8());
+        QCOMPARE(view.selectedBytes(), line + "\nsecond");
     }
 
     void keyboardSelectionAndCopy()

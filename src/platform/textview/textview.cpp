@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -596,25 +597,81 @@ void TTextView::paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColo
     p.restore();
 }
 
-QString TTextView::selectedText() const
+namespace {
+
+// The clipboard's text as the bytes it is, converted only when asked for and into the form
+// asked for: a huge copy holds one copy of the text, and plain ASCII is never copied again.
+class Latin1Text final : public QMimeData
+{
+public:
+    explicit Latin1Text(QByteArray text)
+        : m_text(std::move(text))
+    {}
+    bool hasFormat(const QString &mimeType) const override { return mimeType == plain(); }
+    QStringList formats() const override { return {plain()}; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType != plain())
+            return {};
+        if (type.id() != QMetaType::QByteArray)
+            return QString::fromLatin1(m_text);
+        // Bytes of text/plain are UTF-8.
+        const bool ascii =
+            std::all_of(m_text.begin(), m_text.end(), [](char c) { return uchar(c) < 0x80; });
+        return ascii ? m_text : QString::fromLatin1(m_text).toUtf8();
+    }
+
+private:
+    static QString plain() { return QStringLiteral("text/plain"); }
+
+    QByteArray m_text;
+};
+
+} // namespace
+
+QByteArray TTextView::selectedBytes() const
 {
     if (!hasSelection())
         return {};
     const Position s = selectionStart();
     const Position e = selectionEnd();
-    QByteArray bytes;
-    for (qsizetype line = s.line; line <= e.line; ++line) {
+    const auto range = [&](qsizetype line) {
         const qsizetype from = line == s.line ? s.column : 0;
         const qsizetype to = line == e.line ? e.column : m_store.lineLength(line);
+        return std::pair{from, to};
+    };
+    // Sized once: growing by appends would hold up to twice the text at the end.
+    qsizetype size = e.line - s.line;
+    for (qsizetype line = s.line; line <= e.line; ++line) {
+        const auto [from, to] = range(line);
+        size += to - from;
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qsizetype line = s.line; line <= e.line; ++line) {
+        const auto [from, to] = range(line);
         m_store.copyLine(line, from, to - from, bytes);
         if (line < e.line)
             bytes.append('\n');
     }
-    return QString::fromLatin1(bytes);
+    return bytes;
+}
+
+QString TTextView::selectedText() const
+{
+    return QString::fromLatin1(selectedBytes());
 }
 
 void TTextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+    copyTo(QClipboard::Clipboard);
+}
+
+void TTextView::copyTo(QClipboard::Mode mode) const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && (mode == QClipboard::Clipboard || clipboard->supportsSelection()))
+        clipboard->setMimeData(new Latin1Text(selectedBytes()), mode);
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QStringList>
 #include <array>
 #include <compare>
@@ -70,6 +71,7 @@ public:
     Position cursorPosition() const { return m_cursor; }
     // Lines joined by LF.
     QString selectedText() const;
+    QByteArray selectedBytes() const;
     void copy() const;
     // The position under a viewport point.
     Position positionAt(QPoint point) const;
@@ -106,6 +108,7 @@ private:
     void paintDroppedNote(QPainter &p, int y, qreal left) const;
     void askScrollback();
     static qint64 physicalMemory();
+    void copyTo(QClipboard::Mode mode) const;
     void updateScrollBars(bool force);
     void updateMetrics();
     void applyColors();

@@ -263,9 +263,7 @@ void TTextView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_dragging = false;
     m_dragTimer.stop();
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    copyTo(QClipboard::Selection);
 }
 
 void TTextView::mouseDoubleClickEvent(QMouseEvent *event)
