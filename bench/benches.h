@@ -3,6 +3,8 @@
 
 int benchReceive(int connections);
 int benchPaced();
+int benchSoak();
+int benchCopy();
 int benchResponsiveness();
 int benchAppend();
 int benchStartup(const char *self);

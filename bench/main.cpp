@@ -21,11 +21,16 @@ int main(int argc, char **argv)
         return benchReceive(4);
     if (std::strcmp(mode, "paced") == 0)
         return benchPaced();
+    if (std::strcmp(mode, "soak") == 0)
+        return benchSoak();
+    if (std::strcmp(mode, "copy") == 0)
+        return benchCopy();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|startup\n",
+    std::fprintf(stderr,
+                 "usage: %s receive|receive4|append|paced|responsiveness|startup|soak|copy\n",
                  argv[0]);
     return 2;
 }
