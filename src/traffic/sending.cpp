@@ -76,6 +76,7 @@ void sendTick(const Connection &c, LineView &log)
                    QString::number(c.Serial->SynSer()->QueryModemStatus()));
     if (c.EchoSent->Checked())
         c.Term->appendBytes(s);
+    // Queried afresh, not the value logged above: the send decision has always asked twice.
     if (c.Serial->SynSer()->QueryModemStatus() != 0)
         c.Serial->WriteBytes(s);
     else

@@ -50,6 +50,11 @@ public:
 
 signals:
     void OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+    // Raised by the window class itself: once its creation handler has returned, after
+    // its close handler, and at the start of its destructor. The session store hangs on them.
+    void Created();
+    void Closed();
+    void Destroying();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
