@@ -14,9 +14,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-// `Hint` holds the text; it only becomes the tool tip where hints are shown.
-void applyHint(QWidget *w, const QString &hint, bool show);
-
 // The application-wide cursor: any shape but the arrow overrides every control's own.
 void setApplicationCursor(Qt::CursorShape shape);
 
@@ -66,6 +63,7 @@ private:
     QPointer<QEventLoop> m_modalLoop;
 };
 
+// Only dsDragMove is ever raised: a drag asks the site under it at every move.
 enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 // A panel. As a dock site it takes docked controls; as a dock client (DragDock) it can
