@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/linebreakcases.h"
 #include "common/testutils.h"
 #include "platform/textview/linestore.h"
 #include "platform/textview/textview.h"
@@ -9,18 +10,11 @@
 #include <QTest>
 #include <memory>
 
+using testutils::numberedLine;
+
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
-
-// A line of `n` bytes that says which it is.
-QByteArray numbered(int line, int n)
-{
-    QByteArray s = QByteArray::number(line) + ':';
-    while (s.size() < n)
-        s += char('a' + s.size() % 26);
-    return s.left(n);
-}
 
 } // namespace
 
@@ -48,7 +42,7 @@ private slots:
         store.setByteBudget(4 * kChunk);
         QList<QByteArray> appended;
         for (int i = 0; i < lines; ++i) {
-            appended << numbered(i, lineBytes);
+            appended << numberedLine(i, lineBytes);
             store.append(appended.last());
             QCOMPARE(store.droppedLines() + store.lineCount(), i + 1);
         }
@@ -100,7 +94,7 @@ private slots:
                      .isWritable());
         QList<QByteArray> appended;
         for (int i = 0; i < 5000; ++i) {
-            appended << numbered(i, 100);
+            appended << numberedLine(i, 100);
             view.appendBytes(appended.last());
         }
         QCOMPARE(view.DroppedLines(), 0);
@@ -133,7 +127,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         for (int i = 0; i < 3000; ++i)
-            view.appendBytes(numbered(i, 100));
+            view.appendBytes(numberedLine(i, 100));
         QVERIFY(view.DroppedLines() > 0);
         QScrollBar *bar = view.verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 10000);
@@ -145,7 +139,7 @@ private slots:
         // Scrolled to the top, the view stays there while lines go on being dropped.
         const QString firstKept = view.Lines().constFirst();
         for (int i = 0; i < 3000; ++i)
-            view.appendBytes(numbered(i, 100));
+            view.appendBytes(numberedLine(i, 100));
         QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 10000);
         QVERIFY(view.Lines().constFirst() != firstKept);
     }
@@ -159,7 +153,7 @@ private slots:
         QList<QByteArray> appended;
         const auto add = [&](int n) {
             for (int i = 0; i < n; ++i) {
-                appended << numbered(appended.size(), 100);
+                appended << numberedLine(appended.size(), 100);
                 view.appendBytes(appended.last());
             }
         };
