@@ -26,10 +26,11 @@
 
 namespace {
 
-// While lines flow, a frame at most every 40 ms: plenty for a reader, and a line still shows
-// within 50 ms of its arrival. The first append after a pause shows at once. Each frame
-// costs a scroll and a flush in the window system, so fewer frames are what saves most.
-constexpr int kFrameMs = 40;
+// While lines flow, a frame at most every 33 ms: plenty for a reader, and a line still shows
+// within 50 ms of its arrival on a busy machine. The first append after a pause shows at
+// once. Each frame costs a scroll and a flush in the window system, so fewer frames are
+// what saves most.
+constexpr int kFrameMs = 33;
 
 // What stands for a byte on screen; 0 where no character shows it well (C1 controls, the
 // no-break space, the soft hyphen), which get a hex box instead.
