@@ -26,29 +26,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using testutils::readFile;
+using testutils::writeFile;
+
 namespace {
 
 const QByteArray kRootHeader = "[TApplication.FmMain]\r\n";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-template<typename T> T *child(const char *name)
-{
-    T *c = FmMain->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no component %s", name);
-    return c;
-}
 
 // The stored values as a save would write them, without touching the file.
 QByteArray snapshot()
