@@ -84,7 +84,7 @@ void answerColourDialog(QColor colour, QColor *shownWith = nullptr,
 
 QWidget *widgetNamed(const QString &name)
 {
-    return name.isEmpty() ? keyTarget() : FmMain->findChild<QWidget *>(name);
+    return name.isEmpty() ? keyTarget() : child<QWidget>(name);
 }
 
 } // namespace
