@@ -285,8 +285,8 @@ private slots:
     void scrollbackBudgets()
     {
         AppFixture app;
-        QCOMPARE(component("Mem_Messages")->property("ScrollbackBytes").toLongLong(),
-                 qint64(16) << 20);
+        QCOMPARE(component("Mem_Messages")->property("ScrollbackBytes").toLongLong(), qint64(16)
+                                                                                          << 20);
         for (const QString &l : kLetters) {
             QObject *term = component("Mem_Term_" + l);
             QCOMPARE(term->property("ScrollbackBytes").toLongLong(), qint64(64) << 20);

@@ -31,6 +31,7 @@ namespace {
 // once. Each frame costs a scroll and a flush in the window system, so fewer frames are
 // what saves most.
 constexpr int kFrameMs = 33;
+constexpr int kBarsMs = 100;
 
 // What stands for a byte on screen; 0 where no character shows it well (C1 controls, the
 // no-break space, the soft hyphen), which get a hex box instead.
@@ -312,12 +313,19 @@ void TTextView::sync()
         viewport()->update();
     }
     m_shown = rowCount();
-    updateScrollBars(false);
+    // While lines flow a thumb that moves does so a few times a second.
+    const qint64 sinceBars = m_sinceBars.isValid() ? m_sinceBars.elapsed() : kBarsMs;
+    if (sinceBars >= kBarsMs)
+        updateScrollBars(false);
+    else if (!m_barsTimer.isActive())
+        m_barsTimer.start(int(kBarsMs - sinceBars), this);
 }
 
 // Only changes that move a thumb by a pixel reach the bars, unless `force`d.
 void TTextView::updateScrollBars(bool force)
 {
+    m_barsTimer.stop();
+    m_sinceBars.start();
     auto *v = static_cast<ViewScrollBar *>(verticalScrollBar());
     const int page = visibleLines();
     const int top = int(std::clamp<qsizetype>(rowCount() - page, 0, INT_MAX));
@@ -431,7 +439,9 @@ void TTextView::scrollContentsBy(int dx, int)
 
 void TTextView::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_dragTimer.timerId())
+    if (event->timerId() == m_barsTimer.timerId())
+        updateScrollBars(false);
+    else if (event->timerId() == m_dragTimer.timerId())
         dragTo(m_dragPoint);
     else
         QAbstractScrollArea::timerEvent(event);

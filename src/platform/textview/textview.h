@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <array>
 #include <compare>
@@ -150,5 +151,7 @@ private:
     qsizetype m_top = 0;     // the first row shown; the scroll bar may lag behind it
     qsizetype m_shown = 0;   // rows there were at the last frame
     qsizetype m_dropped = 0; // dropped lines the rows and positions take into account
+    QBasicTimer m_barsTimer;
+    QElapsedTimer m_sinceBars;
     QBasicTimer m_dragTimer;
 };
