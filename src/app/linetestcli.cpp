@@ -91,7 +91,7 @@ QString report(const LineTest &test)
                             .arg(format.bitsPerCharacter()));
     text += row("line errors", countsText(test.lineErrorChange()));
     if (test.Stalled())
-        text += row("stalled", QStringLiteral("nothing arrived for %1 s before the test was sent")
+        text += row("stalled", QStringLiteral("nothing arrived for %1 s before all was sent")
                                    .arg(test.idleTimeout() / 1000.0));
     if (!test.Error().isEmpty())
         text += row("error", test.Error());
