@@ -16,19 +16,26 @@ const char kUsage[] = "Usage: tetraline --line-test FROM TO [--baud RATE] [--dat
                       "           [--flow none|hardware|software] [--bytes N | --seconds S]\n"
                       "           [--pattern counting|prbs15] [--json]\n";
 
-template<typename T>
-std::optional<T> pick(const QString &text, std::initializer_list<std::pair<const char *, T>> table)
-{
-    for (const auto &[name, value] : table) {
-        if (text == QLatin1String(name))
-            return value;
-    }
-    return std::nullopt;
-}
-
 QString bad(const QCommandLineOption &option, const QString &value)
 {
     return QStringLiteral("--%1: \"%2\" is not allowed").arg(option.names().constFirst(), value);
+}
+
+// Sets `target` to the value the option names; the complaint when it names none.
+template<typename T>
+std::optional<QString> choose(const QCommandLineParser &parser, const QCommandLineOption &option,
+                              std::initializer_list<std::pair<const char *, T>> table, T &target)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    const QString text = parser.value(option);
+    for (const auto &[name, value] : table) {
+        if (text == QLatin1String(name)) {
+            target = value;
+            return std::nullopt;
+        }
+    }
+    return bad(option, text);
 }
 
 void print(FILE *stream, const QString &text)
@@ -168,59 +175,45 @@ std::variant<LineTestCommand, QString> parseLineTestCommand(const QStringList &a
         return QStringLiteral("the line test needs two devices, FROM and TO");
 
     LineTestCommand command;
-    command.settings.from = ends.at(0);
-    command.settings.to = ends.at(1);
+    LineTestSettings &line = command.settings;
+    line.from = ends.at(0);
+    line.to = ends.at(1);
     command.json = parser.isSet(json);
     if (parser.isSet(baud)) {
         bool ok = false;
         const int rate = parser.value(baud).toInt(&ok);
         if (!ok || rate <= 0)
             return bad(baud, parser.value(baud));
-        command.settings.baudRate = rate;
+        line.baudRate = rate;
     }
-    if (parser.isSet(dataBits)) {
-        const auto v =
-            pick<QSerialPort::DataBits>(parser.value(dataBits), {{"5", QSerialPort::Data5},
-                                                                 {"6", QSerialPort::Data6},
-                                                                 {"7", QSerialPort::Data7},
-                                                                 {"8", QSerialPort::Data8}});
-        if (!v)
-            return bad(dataBits, parser.value(dataBits));
-        command.settings.dataBits = *v;
-    }
-    if (parser.isSet(parity)) {
-        const auto v =
-            pick<QSerialPort::Parity>(parser.value(parity), {{"none", QSerialPort::NoParity},
-                                                             {"odd", QSerialPort::OddParity},
-                                                             {"even", QSerialPort::EvenParity},
-                                                             {"mark", QSerialPort::MarkParity},
-                                                             {"space", QSerialPort::SpaceParity}});
-        if (!v)
-            return bad(parity, parser.value(parity));
-        command.settings.parity = *v;
-    }
-    if (parser.isSet(stopBits)) {
-        const auto v = pick<QSerialPort::StopBits>(
-            parser.value(stopBits), {{"1", QSerialPort::OneStop}, {"2", QSerialPort::TwoStop}});
-        if (!v)
-            return bad(stopBits, parser.value(stopBits));
-        command.settings.stopBits = *v;
-    }
-    if (parser.isSet(flow)) {
-        const auto v = pick<QSerialPort::FlowControl>(parser.value(flow),
-                                                      {{"none", QSerialPort::NoFlowControl},
-                                                       {"hardware", QSerialPort::HardwareControl},
-                                                       {"software", QSerialPort::SoftwareControl}});
-        if (!v)
-            return bad(flow, parser.value(flow));
-        command.settings.flowControl = *v;
-    }
-    if (parser.isSet(pattern)) {
-        const auto v = LineTestPattern::kindFromName(parser.value(pattern));
-        if (!v)
-            return bad(pattern, parser.value(pattern));
-        command.pattern = *v;
-    }
+    using Port = QSerialPort;
+    if (auto e =
+            choose(parser, dataBits,
+                   {{"5", Port::Data5}, {"6", Port::Data6}, {"7", Port::Data7}, {"8", Port::Data8}},
+                   line.dataBits))
+        return *e;
+    if (auto e = choose(parser, parity,
+                        {{"none", Port::NoParity},
+                         {"odd", Port::OddParity},
+                         {"even", Port::EvenParity},
+                         {"mark", Port::MarkParity},
+                         {"space", Port::SpaceParity}},
+                        line.parity))
+        return *e;
+    if (auto e =
+            choose(parser, stopBits, {{"1", Port::OneStop}, {"2", Port::TwoStop}}, line.stopBits))
+        return *e;
+    if (auto e = choose(parser, flow,
+                        {{"none", Port::NoFlowControl},
+                         {"hardware", Port::HardwareControl},
+                         {"software", Port::SoftwareControl}},
+                        line.flowControl))
+        return *e;
+    if (auto e = choose(parser, pattern,
+                        {{"counting", LineTestPattern::Kind::Counting},
+                         {"prbs15", LineTestPattern::Kind::Prbs15}},
+                        command.pattern))
+        return *e;
     if (parser.isSet(bytes) && parser.isSet(seconds))
         return QStringLiteral("--bytes and --seconds exclude each other");
     if (parser.isSet(bytes)) {
@@ -235,8 +228,7 @@ std::variant<LineTestCommand, QString> parseLineTestCommand(const QStringList &a
         if (!ok || !std::isfinite(command.seconds) || command.seconds <= 0 || command.seconds > 1e6)
             return bad(seconds, parser.value(seconds));
     }
-    if (!LineTestPattern::fits(command.pattern,
-                               command.settings.flowControl == QSerialPort::SoftwareControl))
+    if (!LineTestPattern::fits(command.pattern, line.flowControl == QSerialPort::SoftwareControl))
         return QStringLiteral("--flow software takes XON and XOFF out of the line, which "
                               "--pattern prbs15 needs; use --pattern counting");
     return command;
