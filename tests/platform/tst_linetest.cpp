@@ -176,8 +176,7 @@ private slots:
         rig.b->closeMaster();
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kEnds);
         QVERIFY2(test.Error().startsWith(rig.settings.to), qPrintable(test.Error()));
-        QVERIFY(!test.passed());
-        QVERIFY(test.elapsedSeconds() < LineTest::kIdleTimeoutMs / 1000.0 + 60);
+        QVERIFY(!test.passed() && !test.Stalled());
         QVERIFY(test.summary().endsWith(test.Error()));
     }
 

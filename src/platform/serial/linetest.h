@@ -75,8 +75,8 @@ private:
 // corrupted bytes.
 // Within one period, a lost run and an extra run of the rest of the period look alike: a loss
 // of up to 3/4 of a period (192 counting bytes, 24575 PRBS-15 bytes) is found as such, an extra
-// run of less than 1/4. A loss of a whole period leaves no trace in the content: it shows only as a
-// shortfall, and counts as lost when the test ends.
+// run of less than 1/4. A loss of a whole period leaves no trace in the content: it shows only
+// as a shortfall, and counts as lost when the test ends.
 class LineTestChecker
 {
 public:
@@ -118,7 +118,6 @@ private:
     void consume(QByteArrayView data);
     std::optional<Candidate> search(bool final);
     void resolve(const Candidate &c);
-    void flush(qsizetype count);
     qint64 costOf(qsizetype skip, qint64 offset) const;
 
     LineTestPattern m_pattern;
