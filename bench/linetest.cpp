@@ -3,6 +3,7 @@
 // the ptys, and its CPU time at a paced 115200 baud.
 #include "benches.h"
 #include "benchutil.h"
+#include "common/ptypair.h"
 
 #include "platform/serial/linetestrunner.h"
 
@@ -91,8 +92,8 @@ struct Result
 
 Result runTest(double relayRate, qint64 bytes, double seconds)
 {
-    Pty a;
-    Pty b;
+    PtyPair a;
+    PtyPair b;
     if (!a.isValid() || !b.isValid())
         qFatal("cannot make a pty");
     LineTestSettings settings;
@@ -110,7 +111,7 @@ Result runTest(double relayRate, qint64 bytes, double seconds)
     QObject::connect(&test, &LineTest::finished, &loop, &QEventLoop::quit);
 
     Result r;
-    Relay relay(a.master(), b.master(), relayRate);
+    Relay relay(a.masterFd(), b.masterFd(), relayRate);
     const double cpu0 = processCpu();
     const double t0 = now();
     test.start();
