@@ -204,8 +204,8 @@ private slots:
         }
     }
 
-    // A handler that closes the port and then reads gets the error; the component's own
-    // dispatch keeps it out of the event loop, and the next open delivers again.
+    // A handler that closes the port and then reads gets the error and hands it back; the
+    // next open delivers again.
     void readAfterCloseInsideDataEvent()
     {
         PtyPair pty;
@@ -217,9 +217,13 @@ private slots:
         connect(&serial, &TLazSerial::OnRxData, this, [&] {
             if (++events == 1) {
                 serial.setActive(false);
-                threw = true;
-                serial.ReadWaiting();
-                threw = false;
+                try {
+                    serial.ReadWaiting();
+                } catch (const ESerialError &error) {
+                    threw = true;
+                    serial.readFailed(error);
+                }
+                return;
             }
             received += serial.ReadWaiting();
         });

@@ -59,7 +59,7 @@ TBlockSerial::~TBlockSerial() = default;
 
 int TBlockSerial::QueryModemStatus() const
 {
-    return m_online ? modemStatus() : 0;
+    return m_state == PortState::Open ? modemStatus() : 0;
 }
 
 bool TBlockSerial::CarrierDetected() const
@@ -69,7 +69,7 @@ bool TBlockSerial::CarrierDetected() const
 
 bool TBlockSerial::PortOpened() const
 {
-    return m_portOpened;
+    return m_state == PortState::Open || m_state == PortState::Lost;
 }
 
 SerialLine *TBlockSerial::line()
@@ -124,13 +124,18 @@ TLazSerial::TLazSerial(QObject *parent)
 // Reports issued while the owner is being torn down would reach a half-destroyed window.
 TLazSerial::~TLazSerial()
 {
-    if (m_active)
+    if (Active())
         close(false);
+}
+
+bool TLazSerial::Active() const
+{
+    return state() == PortState::Open || state() == PortState::Lost;
 }
 
 void TLazSerial::setActive(bool on)
 {
-    if (on == m_active || m_switching)
+    if (on == Active() || state() == PortState::Opening || state() == PortState::Closing)
         return;
     if (on)
         open();
@@ -140,8 +145,8 @@ void TLazSerial::setActive(bool on)
 
 void TLazSerial::open()
 {
-    m_switching = true;
-    const auto done = qScopeGuard([this] { m_switching = false; });
+    setState(PortState::Opening);
+    auto failed = qScopeGuard([this] { setState(PortState::Closed); });
     const QString path = serialDevicePath(m_device);
     SerialLine *line = m_synSer->line();
     if (!line->open(path))
@@ -158,11 +163,9 @@ void TLazSerial::open()
 
     ++m_generation;
     m_path = path;
-    m_lost = false;
-    m_rxPending = false;
-    m_rxEnabled = true;
-    m_synSer->m_online = true;
-    m_synSer->m_portOpened = true;
+    m_rx.pending = false;
+    failed.dismiss();
+    setState(PortState::Open);
     // Queued, so that a data event never runs inside QSerialPort's own read or write.
     connect(line, &SerialLine::readyRead, this, &TLazSerial::deliverData, Qt::QueuedConnection);
     connect(line, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -174,35 +177,30 @@ void TLazSerial::open()
     applyParity();
     applyFlowControl();
     applyStopBits();
-    m_active = true;
 }
 
 void TLazSerial::close(bool report)
 {
-    m_switching = true;
-    const auto done = qScopeGuard([this] { m_switching = false; });
+    const bool online = state() == PortState::Open;
+    setState(PortState::Closing);
+    const auto done = qScopeGuard([this] { setState(PortState::Closed); });
     SerialLine *line = m_synSer->m_line;
-    m_rxEnabled = false;
-    m_rxPending = false;
+    m_rx.pending = false;
     disconnect(line, nullptr, this, nullptr);
-    if (m_synSer->m_online) {
+    if (online) {
         drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
         line->clear(QSerialPort::AllDirections);
         line->setRequestToSend(false);
         line->setDataTerminalReady(false);
     }
     line->close();
-    m_synSer->m_online = false;
-    m_synSer->m_portOpened = false;
-    m_lost = false;
-    m_active = false;
     if (report)
         m_synSer->report(LazSerial::HR_SerialClose, m_path);
 }
 
 bool TLazSerial::lineUsable() const
 {
-    return m_synSer->m_online;
+    return state() == PortState::Open;
 }
 
 void TLazSerial::setBaudRate(TBaudRate v)
@@ -278,26 +276,29 @@ void TLazSerial::applyStopBits()
 
 QByteArray TLazSerial::ReadWaiting()
 {
-    if (!m_active)
+    if (!Active())
         throw ESerialError(QStringLiteral("ComPort error: ") +
                            QStringLiteral("can not read from a closed port."));
     if (!lineUsable() || !m_synSer->controlLinesPass())
         return {};
     const QByteArray data = m_synSer->m_line->readAll();
-    m_readInEvent = true;
+    m_rx.readDone = true;
     m_synSer->report(LazSerial::HR_ReadCount, QString::number(data.size()));
     return data;
 }
 
+void TLazSerial::readFailed(const ESerialError &)
+{
+    m_rx.readFailed = true;
+}
+
 qint64 TLazSerial::WriteBytes(const QByteArray &data)
 {
-    if (!m_active || !lineUsable() || !m_synSer->controlLinesPass())
+    if (!lineUsable() || !m_synSer->controlLinesPass())
         return data.size();
     SerialLine *line = m_synSer->m_line;
     qint64 written = 0;
     if (!data.isEmpty()) {
-        m_inWrite = true;
-        const auto done = qScopeGuard([this] { m_inWrite = false; });
         const qint64 queued = line->write(data);
         if (queued > 0) {
             drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
@@ -309,13 +310,10 @@ qint64 TLazSerial::WriteBytes(const QByteArray &data)
         }
     }
     m_synSer->report(LazSerial::HR_WriteCount, QString::number(written));
-    if (m_rxPending && !m_inRx) {
-        m_rxPending = false;
-        queueDelivery();
-    }
     return data.size();
 }
 
+// Four fresh queries, one per input, on purpose: each bit is read as the line stands then.
 int TLazSerial::ModemSignals()
 {
     int signalSum = 0;
@@ -330,13 +328,14 @@ int TLazSerial::ModemSignals()
     return signalSum;
 }
 
-// One data event at a time, never inside a write; readiness seen meanwhile is delivered after.
+// One data event at a time, and never inside a write (the line's signals arrive queued);
+// readiness seen meanwhile is delivered after.
 void TLazSerial::deliverData()
 {
-    if (!m_rxEnabled || !lineUsable())
+    if (!lineUsable())
         return;
-    if (m_inRx || m_inWrite) {
-        m_rxPending = true;
+    if (m_rx.inEvent) {
+        m_rx.pending = true;
         return;
     }
     if (m_synSer->m_line->bytesAvailable() <= 0)
@@ -344,30 +343,27 @@ void TLazSerial::deliverData()
 
     const quint64 generation = m_generation;
     const QPointer<TLazSerial> self(this);
-    m_inRx = true;
-    m_rxPending = false;
-    m_readInEvent = false;
+    m_rx.inEvent = true;
+    m_rx.pending = false;
+    m_rx.readDone = false;
+    m_rx.readFailed = false;
     {
         const auto done = qScopeGuard([self] {
             if (self)
-                self->m_inRx = false;
+                self->m_rx.inEvent = false;
         });
-        try {
-            m_synSer->report(LazSerial::HR_CanRead, QString());
-            emit OnRxData(this);
-        } catch (const ESerialError &) {
-            // The handler read a port that was closed under it: data events end for this open.
-            if (self && generation == m_generation)
-                m_rxEnabled = false;
-        }
+        m_synSer->report(LazSerial::HR_CanRead, QString());
+        emit OnRxData(this);
     }
     if (!self)
         return;
     // A handler that read nothing (refused by the control-line test) waits for new data,
     // rather than being called again and again; one that emptied the queue waits as well.
+    // One whose read failed ends data events for this open.
     const bool again =
-        m_rxPending || (m_readInEvent && lineUsable() && m_synSer->m_line->bytesAvailable() > 0);
-    m_rxPending = false;
+        !m_rx.readFailed &&
+        (m_rx.pending || (m_rx.readDone && lineUsable() && m_synSer->m_line->bytesAvailable() > 0));
+    m_rx.pending = false;
     if (again && generation == m_generation)
         queueDelivery();
 }
@@ -382,11 +378,9 @@ void TLazSerial::queueDelivery()
 // and let the owner switch off from the event loop.
 void TLazSerial::onDeviceGone()
 {
-    if (m_lost || !m_synSer->m_online)
+    if (state() != PortState::Open)
         return;
-    m_lost = true;
-    m_rxEnabled = false;
-    m_synSer->m_online = false;
+    setState(PortState::Lost);
     disconnect(m_synSer->m_line, nullptr, this, nullptr);
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
@@ -395,7 +389,7 @@ void TLazSerial::onDeviceGone()
 
 void TLazSerial::finishLoss(quint64 generation)
 {
-    if (generation != m_generation || !m_active || !m_lost)
+    if (generation != m_generation || state() != PortState::Lost)
         return;
     // Closing the handle ends the read notifier's spin; Active stays until the switch-off.
     m_synSer->m_line->close();

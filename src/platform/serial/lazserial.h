@@ -10,6 +10,18 @@
 
 class SerialLine;
 
+// The write limit of a device object unless it is set otherwise.
+inline constexpr int kDefaultDeadlockTimeoutMs = 30000;
+
+// Where a serial component stands between switch-on and switch-off.
+enum class PortState {
+    Closed,
+    Opening, // open() runs: a report handler may not nest a switch
+    Open,
+    Lost,    // the device went away; Active until the owner switches off
+    Closing, // close() runs: no longer Active
+};
+
 // Raised by the serial component when a device cannot be opened or read.
 class ESerialError : public std::runtime_error
 {
@@ -62,11 +74,10 @@ private:
     void report(LazSerial::THookSerialReason reason, const QString &value);
 
     SerialLine *m_line = nullptr;
-    bool m_online = false; // open, and the device has not gone away
-    bool m_portOpened = false;
+    PortState m_state = PortState::Closed; // set by its TLazSerial
     bool m_testCTS = false;
     bool m_testDSR = false;
-    int m_deadlockTimeout = 30000;
+    int m_deadlockTimeout = kDefaultDeadlockTimeoutMs;
 };
 
 // The serial port component. Everything runs on the thread that owns it.
@@ -87,7 +98,7 @@ public:
     explicit TLazSerial(QObject *parent = nullptr);
     ~TLazSerial() override;
 
-    bool Active() const { return m_active; }
+    bool Active() const;
     // Opening throws ESerialError when the device cannot be opened; closing never fails.
     void setActive(bool on);
     void Open() { setActive(true); }
@@ -109,8 +120,11 @@ public:
     void setRcvLineCRLF(bool on) { m_rcvLineCRLF = on; }
     TBlockSerial *SynSer() const { return m_synSer; }
 
-    // All waiting bytes; throws ESerialError on a closed port.
+    // All waiting bytes; throws ESerialError on a closed port. A data-event handler catches
+    // that itself (an exception must not cross the signal) and hands it to readFailed().
     QByteArray ReadWaiting();
+    // The read of a data event failed: no further data events for this open.
+    void readFailed(const ESerialError &error);
     // Synchronous; returns the length of `data`.
     qint64 WriteBytes(const QByteArray &data);
     // 4 CTS, 2 carrier, 1 RI, 8 DSR.
@@ -134,10 +148,11 @@ private:
     void applyStopBits();
     void deliverData();
     void queueDelivery();
+    PortState state() const { return m_synSer->m_state; }
+    void setState(PortState state) { m_synSer->m_state = state; }
     void onDeviceGone();
     void finishLoss(quint64 generation);
 
-    bool m_active = false;
     TBaudRate m_baudRate = LazSerial::br___110;
     TDataBits m_dataBits = LazSerial::db8bits;
     TParity m_parity = LazSerial::pNone;
@@ -149,11 +164,15 @@ private:
 
     QString m_path;           // the path actually opened
     quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
-    bool m_switching = false; // an open or close is running; a report handler may not nest one
-    bool m_lost = false;
-    bool m_rxEnabled = false;
-    bool m_inRx = false;
-    bool m_inWrite = false;
-    bool m_rxPending = false; // readiness came while data events were held back
-    bool m_readInEvent = false;
+
+    // The data-event dispatch of the current open: one event at a time, and readiness that
+    // comes while a handler runs is delivered after it.
+    struct RxDispatch
+    {
+        bool inEvent = false;    // a handler of OnRxData is running
+        bool pending = false;    // readiness came meanwhile
+        bool readDone = false;   // the running handler read the line
+        bool readFailed = false; // the running handler's read failed (port closed under it)
+    };
+    RxDispatch m_rx;
 };
