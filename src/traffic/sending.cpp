@@ -67,6 +67,14 @@ QByteArray sendBytes(const QString &memoText, const QString &suffix)
     return out;
 }
 
+void outputDiscarded(const Connection &c, LineView &log, qint64 bytes, int limitMs)
+{
+    log.appendLine(QStringLiteral("Discarded ") + QString::number(bytes) +
+                   QStringLiteral(" bytes to ") + letterOf(c.id) +
+                   QStringLiteral(": the line did not take them within ") +
+                   QString::number(limitMs) + QStringLiteral(" ms"));
+}
+
 void sendTick(const Connection &c, LineView &log)
 {
     const QString suffix = c.TimeStampSent->Checked() ? timeStampSuffix() : QString();

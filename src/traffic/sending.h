@@ -13,6 +13,9 @@ void sendBoxChanged(const Connection &c);
 // One tick: log the modem status, echo, and send while a modem input is active.
 void sendTick(const Connection &c, LineView &log);
 
+// The log line for queued output of `c` that its line did not take within `limitMs`.
+void outputDiscarded(const Connection &c, LineView &log, qint64 bytes, int limitMs);
+
 // The memo's text with CR LF breaks, plus `suffix`, with every CR LF pair removed in one
 // left-to-right pass; as bytes, characters outside Latin-1 becoming '?'.
 QByteArray sendBytes(const QString &memoText, const QString &suffix);

@@ -10,6 +10,13 @@ void ScriptedLine::receive(const QByteArray &data)
     emit readyRead();
 }
 
+void ScriptedLine::makeRoom(qint64 bytes)
+{
+    room += bytes;
+    if (watching)
+        emit writable();
+}
+
 void ScriptedLine::loseDevice(int reports)
 {
     for (int i = 0; i < reports; ++i)
@@ -30,7 +37,6 @@ void ScriptedLine::close()
 {
     m_open = false;
     m_input.clear();
-    pendingOutput.clear();
 }
 
 bool ScriptedLine::setBaudRate(qint32 rate)
@@ -97,8 +103,6 @@ bool ScriptedLine::clear(QSerialPort::Directions directions)
     clears.append(directions);
     if (directions & QSerialPort::Input)
         m_input.clear();
-    if (directions & QSerialPort::Output)
-        pendingOutput.clear();
     return m_open;
 }
 
@@ -107,22 +111,22 @@ QByteArray ScriptedLine::readAll()
     return std::exchange(m_input, {});
 }
 
-qint64 ScriptedLine::write(const QByteArray &data)
+qint64 ScriptedLine::writeNow(QByteArrayView data)
 {
     if (!m_open)
         return -1;
-    if (stallWrites)
-        pendingOutput.append(data);
-    else
-        written.append(data);
-    return data.size();
+    const qint64 n = room < 0 ? data.size() : qMin<qint64>(room, data.size());
+    written.append(data.first(n));
+    if (room >= 0)
+        room -= n;
+    return n;
 }
 
-bool ScriptedLine::waitForBytesWritten(int msecs)
+bool ScriptedLine::waitForWritable(int msecs)
 {
-    if (pendingOutput.isEmpty())
-        return false;
-    // A driver that cannot send blocks the caller for the whole wait.
+    if (room != 0)
+        return m_open;
+    // A full device blocks the caller for the whole wait.
     waitedMs += msecs;
     QThread::msleep(static_cast<unsigned long>(qMax(0, msecs)));
     return false;
@@ -133,6 +137,7 @@ WrappedLine::WrappedLine(QObject *parent)
     , m_inner(createDefaultSerialLine(this).release())
 {
     connect(m_inner, &SerialLine::readyRead, this, &SerialLine::readyRead);
+    connect(m_inner, &SerialLine::writable, this, &SerialLine::writable);
     connect(m_inner, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         ++errors;
         emit errorOccurred(e);

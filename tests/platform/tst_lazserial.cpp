@@ -24,6 +24,17 @@ QStringList reports(const QSignalSpy &spy)
     return out;
 }
 
+// The byte counts of the HR_WriteCount reports a spy caught, summed.
+qint64 writeCounts(const QSignalSpy &spy)
+{
+    qint64 sum = 0;
+    for (const QList<QVariant> &args : spy) {
+        if (args.at(1).value<THookSerialReason>() == LazSerial::HR_WriteCount)
+            sum += args.at(2).toString().toLongLong();
+    }
+    return sum;
+}
+
 QString report(const char *reason, const QString &value = {})
 {
     return QLatin1String(reason) + QLatin1Char(':') + value;
@@ -250,6 +261,8 @@ private slots:
         }();
         QTest::newRow("more than a pty holds") << QByteArray(300000, 'x');
     }
+    // The write returns at once; what the pty does not take goes out as it is read, and the
+    // counts reported add up to what arrived.
     void write()
     {
         QFETCH(QByteArray, data);
@@ -262,12 +275,14 @@ private slots:
         QByteArray atDevice;
         std::thread reader([&] { atDevice = pty.read(data.size(), 20000); });
         const qint64 result = serial.WriteBytes(data);
+        QTRY_COMPARE_WITH_TIMEOUT(writeCounts(status), qint64(data.size()), 20000);
         reader.join();
         QCOMPARE(result, data.size());
         QCOMPARE(atDevice.size(), data.size());
         QCOMPARE(atDevice, data);
-        QCOMPARE(reports(status),
-                 QStringList{report("HR_WriteCount", QString::number(data.size()))});
+        if (data.size() < 4096)
+            QCOMPARE(reports(status),
+                     QStringList{report("HR_WriteCount", QString::number(data.size()))});
     }
 
     // Nothing reaches the device; what the next real write sends shows that.
@@ -298,8 +313,8 @@ private slots:
         QCOMPARE(pty.read(6), QByteArray("marker"));
     }
 
-    // A device that takes nothing: the write ends at the time limit, and what it could not send
-    // never goes out later.
+    // A device that takes nothing more: what it took stays sent, what it never took is
+    // dropped at the limit and never goes out later.
     void writeTimeLimit()
     {
         PtyPair pty;
@@ -308,25 +323,25 @@ private slots:
         serial.SynSer()->setDeadlockTimeout(300);
         openOn(serial, pty);
         QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
 
         QByteArray data;
         for (int i = 0; i < 1000000; ++i)
             data += char('a' + i % 26);
         QCOMPARE(serial.WriteBytes(data), data.size());
         QCOMPARE(status.size(), 1);
-        const qint64 written = status.at(0).at(2).toString().toLongLong();
-        QVERIFY(written < data.size());
+        const qint64 taken = writeCounts(status);
+        QVERIFY(taken < data.size());
+        QVERIFY(discarded.wait(5000));
+        QCOMPARE(discarded.at(0).at(1).toLongLong(), data.size() - taken);
+        QCOMPARE(discarded.at(0).at(2).toInt(), 300);
 
         QCOMPARE(serial.WriteBytes("marker"), 6);
         QByteArray arrived;
-        while (!arrived.endsWith("marker")) {
-            const QByteArray more = pty.readAll(5000);
-            QVERIFY(!more.isEmpty());
-            arrived += more;
-        }
-        arrived.chop(6);
-        QVERIFY(arrived.size() <= written);
-        QVERIFY(data.startsWith(arrived));
+        QTRY_VERIFY_WITH_TIMEOUT((arrived += pty.readAll(10)).endsWith("marker"), 10000);
+        QCOMPARE(arrived, data.left(taken) + "marker");
+        QTRY_COMPARE_WITH_TIMEOUT(writeCounts(status), qint64(arrived.size()), 5000);
+        QCOMPARE(discarded.size(), 1);
     }
 };
 

@@ -215,23 +215,87 @@ private slots:
         QCOMPARE(chunks, (QList<QByteArray>{"onetwo", "", "keptmore"}));
     }
 
-    // A driver that never sends: the write gives up after DeadlockTimeout and drops the rest.
-    void writeStalls()
+    // What the device does not take at once waits and goes out as it drains, each piece
+    // reported with its own count; the write itself never waits.
+    void writeQueuedUntilTheDeviceDrains()
+    {
+        TLazSerial serial;
+        serial.setActive(true);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 3;
+        line()->clears.clear();
+
+        QCOMPARE(serial.WriteBytes("stuck"), 5);
+        QCOMPARE(serial.WriteBytes("more"), 4);
+        QCOMPARE(line()->written, QByteArray("stu"));
+        QVERIFY(line()->watching);
+        line()->makeRoom(4);
+        QCOMPARE(line()->written, QByteArray("stuckmo"));
+        line()->makeRoom(100);
+        QCOMPARE(line()->written, QByteArray("stuckmore"));
+        QVERIFY(!line()->watching);
+        QCOMPARE(
+            reports(status),
+            (QStringList{QStringLiteral("HR_WriteCount:3"), QStringLiteral("HR_WriteCount:0"),
+                         QStringLiteral("HR_WriteCount:4"), QStringLiteral("HR_WriteCount:2")}));
+        QCOMPARE(line()->waitedMs, 0);
+        QVERIFY(line()->clears.isEmpty());
+        QCOMPARE(discarded.size(), 0);
+    }
+
+    // Each write has its own limit; only what the device never took is dropped, and what it
+    // took is not flushed after it.
+    void queuedOutputDiscardedAtItsLimit()
+    {
+        TLazSerial serial;
+        serial.setActive(true);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 2;
+        line()->clears.clear();
+
+        serial.SynSer()->setDeadlockTimeout(100);
+        QCOMPARE(serial.WriteBytes("abcdef"), 6);
+        serial.SynSer()->setDeadlockTimeout(60000);
+        QCOMPARE(serial.WriteBytes("kept"), 4);
+        QVERIFY(discarded.wait(5000));
+        QCOMPARE(discarded.size(), 1);
+        QCOMPARE(discarded.at(0).at(0).value<QObject *>(), &serial);
+        QCOMPARE(discarded.at(0).at(1).toLongLong(), 4);
+        QCOMPARE(discarded.at(0).at(2).toInt(), 100);
+        QVERIFY(line()->clears.isEmpty());
+
+        line()->makeRoom(100);
+        QCOMPARE(line()->written, QByteArray("abkept"));
+        QCOMPARE(reports(status),
+                 (QStringList{QStringLiteral("HR_WriteCount:2"), QStringLiteral("HR_WriteCount:0"),
+                              QStringLiteral("HR_WriteCount:4")}));
+        QCOMPARE(line()->waitedMs, 0);
+    }
+
+    // Switching off waits for queued output at most until its limit, then drops the rest.
+    void closeWithQueuedOutput()
     {
         TLazSerial serial;
         serial.SynSer()->setDeadlockTimeout(200);
         serial.setActive(true);
         QSignalSpy status(&serial, &TLazSerial::OnStatus);
-        line()->stallWrites = true;
-        line()->clears.clear();
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 0;
 
         QCOMPARE(serial.WriteBytes("stuck"), 5);
+        serial.setActive(false);
         QVERIFY(line()->waitedMs > 0 && line()->waitedMs <= 200);
-        QVERIFY(line()->pendingOutput.isEmpty());
-        QCOMPARE(line()->clears, QList<QSerialPort::Directions>{QSerialPort::Output});
-        QCOMPARE(reports(status), QStringList{QStringLiteral("HR_WriteCount:0")});
+        QCOMPARE(discarded.size(), 1);
+        QCOMPARE(discarded.at(0).at(1).toLongLong(), 5);
+        QCOMPARE(reports(status),
+                 (QStringList{QStringLiteral("HR_WriteCount:0"),
+                              QStringLiteral("HR_SerialClose:") + line()->openedPath}));
 
-        line()->stallWrites = false;
+        // The next open starts with nothing queued.
+        line()->room = -1;
+        serial.setActive(true);
         QCOMPARE(serial.WriteBytes("next"), 4);
         QCOMPARE(line()->written, QByteArray("next"));
     }
@@ -242,6 +306,9 @@ private slots:
         serial.setActive(true);
         QSignalSpy lost(&serial, &TLazSerial::DeviceLost);
         QSignalSpy data(&serial, &TLazSerial::OnRxData);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 0;
+        serial.WriteBytes("queued");
         line()->receive("late");
         line()->loseDevice(50);
         QCOMPARE(lost.size(), 0); // queued, never from inside the line's call
@@ -257,6 +324,8 @@ private slots:
         serial.setActive(false);
         QCOMPARE(reports(status),
                  QStringList{QStringLiteral("HR_SerialClose:") + line()->openedPath});
+        QCOMPARE(discarded.size(), 0); // output to a vanished device just ends
+        QCOMPARE(line()->waitedMs, 0);
 
         // The next open listens again and reports a new loss.
         serial.setActive(true);

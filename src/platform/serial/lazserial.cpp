@@ -3,9 +3,10 @@
 
 #include "platform/serial/serialline.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -37,14 +38,9 @@ bool inRange(Enum value, const std::array<T, N> &)
 
 enum ModemBit { CtsBit = 16, DsrBit = 32, RingBit = 64, CarrierBit = 128 };
 
-// Waits for queued output, at most until `deadline`.
-void drain(SerialLine *line, const QDeadlineTimer &deadline)
+int remainingMs(const QDeadlineTimer &deadline)
 {
-    while (line->bytesToWrite() > 0 && !deadline.hasExpired()) {
-        const qint64 left = qMin<qint64>(deadline.remainingTime(), INT_MAX);
-        if (!line->waitForBytesWritten(static_cast<int>(left)))
-            break;
-    }
+    return static_cast<int>(qBound(qint64(0), deadline.remainingTime(), qint64(INT_MAX)));
 }
 
 } // namespace
@@ -117,8 +113,11 @@ void TBlockSerial::report(THookSerialReason reason, const QString &value)
 TLazSerial::TLazSerial(QObject *parent)
     : QObject(parent)
     , m_synSer(new TBlockSerial(this))
+    , m_discardTimer(new QTimer(this))
 {
     connect(m_synSer, &TBlockSerial::OnStatus, this, &TLazSerial::OnStatus);
+    m_discardTimer->setSingleShot(true);
+    connect(m_discardTimer, &QTimer::timeout, this, &TLazSerial::discardExpired);
 }
 
 // Reports issued while the owner is being torn down would reach a half-destroyed window.
@@ -172,6 +171,7 @@ void TLazSerial::open()
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
             onDeviceGone();
     });
+    connect(line, &SerialLine::writable, this, &TLazSerial::onWritable);
     applyBaudRate();
     applyDataBits();
     applyParity();
@@ -188,11 +188,12 @@ void TLazSerial::close(bool report)
     m_rx.pending = false;
     disconnect(line, nullptr, this, nullptr);
     if (online) {
-        drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
+        drainOutput(report);
         line->clear(QSerialPort::AllDirections);
         line->setRequestToSend(false);
         line->setDataTerminalReady(false);
     }
+    dropOutput();
     line->close();
     if (report)
         m_synSer->report(LazSerial::HR_SerialClose, m_path);
@@ -296,21 +297,124 @@ qint64 TLazSerial::WriteBytes(const QByteArray &data)
 {
     if (!lineUsable() || !m_synSer->controlLinesPass())
         return data.size();
-    SerialLine *line = m_synSer->m_line;
-    qint64 written = 0;
+    qint64 taken = 0;
     if (!data.isEmpty()) {
-        const qint64 queued = line->write(data);
-        if (queued > 0) {
-            drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
-            const qint64 left = line->bytesToWrite();
-            // Abandoned output must not go out with the next write.
-            if (left > 0)
-                line->clear(QSerialPort::Output);
-            written = qMax<qint64>(0, queued - left);
+        // Behind earlier output that still waits, nothing of this write goes out now.
+        if (m_output.empty())
+            taken = qMax<qint64>(0, m_synSer->m_line->writeNow(data));
+        if (taken < data.size()) {
+            const int limit = qMax(0, m_synSer->DeadlockTimeout());
+            m_output.push_back({data, qsizetype(taken), limit, QDeadlineTimer(limit)});
+            m_synSer->m_line->setWriteWatch(true);
+            armDiscard();
         }
     }
-    m_synSer->report(LazSerial::HR_WriteCount, QString::number(written));
+    m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
     return data.size();
+}
+
+// Writes queued output as far as the device takes it now; the count it took.
+qint64 TLazSerial::sendQueued()
+{
+    qint64 taken = 0;
+    while (!m_output.empty()) {
+        PendingOutput &head = m_output.front();
+        const qint64 n = m_synSer->m_line->writeNow(QByteArrayView(head.bytes).sliced(head.sent));
+        if (n <= 0) {
+            // A failing line is not watched: a hung-up pty would report itself writable
+            // again and again. The time limit or the loss ends its output.
+            if (n < 0)
+                m_synSer->m_line->setWriteWatch(false);
+            return taken;
+        }
+        taken += n;
+        head.sent += n;
+        if (head.sent < head.bytes.size())
+            return taken;
+        m_output.pop_front();
+    }
+    m_synSer->m_line->setWriteWatch(false);
+    m_discardTimer->stop();
+    return taken;
+}
+
+void TLazSerial::onWritable()
+{
+    if (!lineUsable())
+        return;
+    const qint64 taken = sendQueued();
+    if (taken > 0)
+        m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
+}
+
+// Bytes reported as written are the driver's now; only what it never took is dropped.
+void TLazSerial::discardExpired()
+{
+    qint64 dropped = 0;
+    int limit = 0;
+    const auto expired = [&dropped, &limit](const PendingOutput &p) {
+        if (!p.deadline.hasExpired())
+            return false;
+        dropped += p.bytes.size() - p.sent;
+        limit = qMax(limit, p.limitMs);
+        return true;
+    };
+    m_output.erase(std::remove_if(m_output.begin(), m_output.end(), expired), m_output.end());
+    if (m_output.empty())
+        m_synSer->m_line->setWriteWatch(false);
+    armDiscard();
+    if (dropped > 0)
+        emit OutputDiscarded(this, dropped, limit);
+}
+
+void TLazSerial::armDiscard()
+{
+    if (m_output.empty()) {
+        m_discardTimer->stop();
+        return;
+    }
+    const auto first = std::min_element(
+        m_output.begin(), m_output.end(),
+        [](const PendingOutput &a, const PendingOutput &b) { return a.deadline < b.deadline; });
+    m_discardTimer->start(remainingMs(first->deadline));
+}
+
+void TLazSerial::dropOutput()
+{
+    m_output.clear();
+    m_discardTimer->stop();
+}
+
+// Closing waits for queued output at most until its time limit, as a blocking write did.
+void TLazSerial::drainOutput(bool report)
+{
+    if (m_output.empty())
+        return;
+    QDeadlineTimer latest(0);
+    for (const PendingOutput &p : m_output)
+        latest = qMax(latest, p.deadline);
+    const QDeadlineTimer deadline =
+        qMin(QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())), latest);
+    qint64 taken = 0;
+    for (;;) {
+        taken += sendQueued();
+        if (m_output.empty() || deadline.hasExpired() ||
+            !m_synSer->m_line->waitForWritable(remainingMs(deadline)))
+            break;
+    }
+    qint64 left = 0;
+    int limit = 0;
+    for (const PendingOutput &p : m_output) {
+        left += p.bytes.size() - p.sent;
+        limit = qMax(limit, p.limitMs);
+    }
+    dropOutput();
+    if (!report)
+        return;
+    if (taken > 0)
+        m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
+    if (left > 0)
+        emit OutputDiscarded(this, left, limit);
 }
 
 // Four fresh queries, one per input, on purpose: each bit is read as the line stands then.
@@ -381,6 +485,7 @@ void TLazSerial::onDeviceGone()
     if (state() != PortState::Open)
         return;
     setState(PortState::Lost);
+    dropOutput();
     disconnect(m_synSer->m_line, nullptr, this, nullptr);
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(

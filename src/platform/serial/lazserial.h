@@ -4,10 +4,13 @@
 #include "platform/serial/serialtypes.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <stdexcept>
 
+class QTimer;
 class SerialLine;
 
 // The write limit of a device object unless it is set otherwise.
@@ -125,7 +128,9 @@ public:
     QByteArray ReadWaiting();
     // The read of a data event failed: no further data events for this open.
     void readFailed(const ESerialError &error);
-    // Synchronous; returns the length of `data`.
+    // Hands `data` to the line and returns its length at once. HR_WriteCount reports what the
+    // device took; the rest is queued and sent as the device drains, each later piece with its
+    // own HR_WriteCount, and dropped (OutputDiscarded) once DeadlockTimeout has passed.
     qint64 WriteBytes(const QByteArray &data);
     // 4 CTS, 2 carrier, 1 RI, 8 DSR.
     int ModemSignals();
@@ -136,6 +141,8 @@ signals:
     // Once per open, queued, when the open device has gone away (unplugged, hung up). The
     // component stays active until it is switched off.
     void DeviceLost(QObject *sender);
+    // Queued output that the line did not take within `limitMs` was dropped.
+    void OutputDiscarded(QObject *sender, qint64 bytes, int limitMs);
 
 private:
     void open();
@@ -151,6 +158,12 @@ private:
     PortState state() const { return m_synSer->m_state; }
     void setState(PortState state) { m_synSer->m_state = state; }
     void onDeviceGone();
+    qint64 sendQueued();
+    void onWritable();
+    void discardExpired();
+    void armDiscard();
+    void dropOutput();
+    void drainOutput(bool report);
     void finishLoss(quint64 generation);
 
     TBaudRate m_baudRate = LazSerial::br___110;
@@ -175,4 +188,15 @@ private:
         bool readFailed = false; // the running handler's read failed (port closed under it)
     };
     RxDispatch m_rx;
+
+    // Output the device has not taken yet, oldest first, each write with its own time limit.
+    struct PendingOutput
+    {
+        QByteArray bytes;
+        qsizetype sent = 0;
+        int limitMs = 0;
+        QDeadlineTimer deadline;
+    };
+    std::deque<PendingOutput> m_output;
+    QTimer *m_discardTimer = nullptr;
 };

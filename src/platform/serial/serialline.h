@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -9,6 +10,8 @@
 
 // What the serial component needs of a device. The default runs on QSerialPort; tests plug in
 // their own lines through the factory below.
+class QSocketNotifier;
+
 class SerialLine : public QObject
 {
     Q_OBJECT
@@ -36,14 +39,17 @@ public:
     virtual bool clear(QSerialPort::Directions directions) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray readAll() = 0;
-    // Queues `data`; -1 when nothing could be queued.
-    virtual qint64 write(const QByteArray &data) = 0;
-    virtual qint64 bytesToWrite() const = 0;
-    // Returns after some output went out, or false after `msecs` or on an error.
-    virtual bool waitForBytesWritten(int msecs) = 0;
+    // Hands the device as much of `data` as it takes now, without waiting: the count it took,
+    // 0 while it is full, -1 on an error.
+    virtual qint64 writeNow(QByteArrayView data) = 0;
+    // While on, writable() is emitted whenever the device can take more.
+    virtual void setWriteWatch(bool on) = 0;
+    // Blocks until the device can take more, at most `msecs`; false on time-out or an error.
+    virtual bool waitForWritable(int msecs) = 0;
 
 signals:
     void readyRead();
+    void writable();
     // Only ReadError and ResourceError mean the device has gone away.
     void errorOccurred(QSerialPort::SerialPortError error);
 };
@@ -71,15 +77,19 @@ public:
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override;
     QByteArray readAll() override;
-    qint64 write(const QByteArray &data) override;
-    qint64 bytesToWrite() const override;
-    bool waitForBytesWritten(int msecs) override;
+    qint64 writeNow(QByteArrayView data) override;
+    void setWriteWatch(bool on) override;
+    bool waitForWritable(int msecs) override;
 
 private:
     bool done(bool ok);
     bool setXonXoffCharacters();
 
     QSerialPort m_port{this};
+    // Output bypasses QSerialPort's own buffer, which can neither tell what the device took
+    // nor drop queued bytes without also flushing those the driver already holds.
+    QSocketNotifier *m_writeWatch = nullptr;
+    bool m_watching = false;
 };
 
 using SerialLineFactory = std::function<std::unique_ptr<SerialLine>(QObject *parent)>;
