@@ -4,7 +4,9 @@
 #include "common/testutils.h"
 #include "platform/serial/lazserial.h"
 
+#include <QDir>
 #include <QMetaEnum>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +129,121 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("still mine"), 5000);
             QVERIFY(first.Active());
         }
+    }
+
+    // Names are opened as the device they lead to: links of any length work, the
+    // multiplexer and things that are no device are refused before any report.
+    void deviceNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the pty") << "pty" << true;
+        QTest::newRow("a link to it") << "link" << true;
+        QTest::newRow("a link of 250 characters") << "long link" << true;
+        QTest::newRow("a link to a link") << "chain" << true;
+        QTest::newRow("a relative link") << "relative" << true;
+        QTest::newRow("a dangling link") << "dangling" << false;
+        QTest::newRow("a plain file") << "file" << false;
+        QTest::newRow("the pty multiplexer") << "ptmx" << false;
+        QTest::newRow("a link to the multiplexer") << "ptmx link" << false;
+    }
+    void deviceNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(pty.slavePath(), link));
+        QString name;
+        if (kind == "pty") {
+            name = pty.slavePath();
+        } else if (kind == "link") {
+            name = link;
+        } else if (kind == "long link") {
+            name = dir.filePath(QString(250, QLatin1Char('l')));
+            QVERIFY(QFile::link(pty.slavePath(), name));
+        } else if (kind == "chain") {
+            name = dir.filePath(QStringLiteral("chain"));
+            QVERIFY(QFile::link(link, name));
+        } else if (kind == "relative") {
+            QVERIFY(QDir::setCurrent(dir.path()));
+            name = QStringLiteral("./link");
+        } else if (kind == "dangling") {
+            name = dir.filePath(QStringLiteral("dangling"));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("none")), name));
+        } else if (kind == "file") {
+            name = dir.filePath(QStringLiteral("file"));
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "ptmx") {
+            name = QStringLiteral("/dev/ptmx");
+        } else if (kind == "ptmx link") {
+            name = dir.filePath(QStringLiteral("ptmx"));
+            QVERIFY(QFile::link(QStringLiteral("/dev/ptmx"), name));
+        }
+        const auto back =
+            qScopeGuard([] { QDir::setCurrent(QCoreApplication::applicationDirPath()); });
+
+        TLazSerial serial;
+        serial.setDevice(name);
+        QCOMPARE(serial.Device(), name);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        if (!opens) {
+            QVERIFY_THROWS_EXCEPTION(ESerialError, serial.setActive(true));
+            QVERIFY(!serial.Active());
+            QCOMPARE(status.size(), 0);
+            return;
+        }
+        try {
+            serial.setActive(true);
+        } catch (const ESerialError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(reports(status), QStringList{report("HR_Connect", pty.slavePath())});
+        QByteArray received;
+        collectInto(serial, received);
+        QVERIFY(pty.write("ping"));
+        QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("ping"), 5000);
+        serial.WriteBytes("pong");
+        QCOMPARE(pty.read(4), QByteArray("pong"));
+    }
+
+    // Two names of one device are one device: the second open is refused, the first goes on.
+    void oneDeviceUnderTwoNames_data()
+    {
+        QTest::addColumn<bool>("firstByLink");
+        QTest::addColumn<bool>("secondByLink");
+        QTest::newRow("path, then link") << false << true;
+        QTest::newRow("link, then path") << true << false;
+        QTest::newRow("link, then another link") << true << true;
+    }
+    void oneDeviceUnderTwoNames()
+    {
+        QFETCH(bool, firstByLink);
+        QFETCH(bool, secondByLink);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir dir;
+        const QString one = dir.filePath(QStringLiteral("one"));
+        const QString two = dir.filePath(QStringLiteral("two"));
+        QVERIFY(QFile::link(pty.slavePath(), one) && QFile::link(pty.slavePath(), two));
+
+        TLazSerial first;
+        first.setDevice(firstByLink ? one : pty.slavePath());
+        QVERIFY_THROWS_NO_EXCEPTION(first.setActive(true));
+        QByteArray received;
+        collectInto(first, received);
+        TLazSerial second;
+        second.setDevice(secondByLink ? two : pty.slavePath());
+        QVERIFY(first.Active());
+        QVERIFY_THROWS_EXCEPTION(ESerialError, second.setActive(true));
+        QVERIFY(!second.Active());
+
+        QVERIFY(pty.write("still mine"));
+        QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("still mine"), 5000);
+        QVERIFY(first.Active());
     }
 
     void receive()
@@ -330,9 +447,10 @@ private slots:
             data += char('a' + i % 26);
         QCOMPARE(serial.WriteBytes(data), data.size());
         QCOMPARE(status.size(), 1);
+        QVERIFY(discarded.wait(5000));
+        // The pty may have taken a little more meanwhile, each piece reported.
         const qint64 taken = writeCounts(status);
         QVERIFY(taken < data.size());
-        QVERIFY(discarded.wait(5000));
         QCOMPARE(discarded.at(0).at(1).toLongLong(), data.size() - taken);
         QCOMPARE(discarded.at(0).at(2).toInt(), 300);
 

@@ -399,6 +399,43 @@ private slots:
         QCOMPARE(status.size(), 0);
     }
 
+    // Names the session could not keep as they are: refused where they are entered and by the
+    // open; one with a line break never becomes the Device at all.
+    void deviceNameRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("path") << "/dev/ttyUSB0" << true << true;
+        QTest::newRow("blank inside") << "/tmp/my port" << true << true;
+        QTest::newRow("beyond ASCII")
+            << QString::fromUtf8("/dev/serial/by-id/usb-\u00e9") << true << true;
+        QTest::newRow("line feed") << "/dev/ttyUSB0\n" << false << false;
+        QTest::newRow("carriage return inside") << "/dev/tty\rUSB0" << false << false;
+        QTest::newRow("tab") << "/dev/\tttyUSB0" << false << true;
+        QTest::newRow("NUL") << QString(QStringLiteral("COM1") + QChar(0)) << false << true;
+        QTest::newRow("DEL") << "COM\x7f" << false << true;
+        QTest::newRow("leading blank") << " COM3" << false << true;
+        QTest::newRow("trailing blank") << "COM3 " << false << true;
+    }
+    void deviceNameRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QFETCH(bool, taken);
+        QCOMPARE(deviceNameError(name).isEmpty(), valid);
+        TLazSerial serial;
+        serial.setDevice(QStringLiteral("/dev/ttyACM1"));
+        serial.setProperty("Device", name);
+        QCOMPARE(serial.Device(), taken ? name : QStringLiteral("/dev/ttyACM1"));
+        if (!taken || valid)
+            return;
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QVERIFY_THROWS_EXCEPTION(ESerialError, serial.setActive(true));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(line() ? line()->opens : 0, 0);
+    }
+
     void devicePath_data()
     {
         QTest::addColumn<QString>("name");

@@ -146,10 +146,15 @@ void TLazSerial::open()
 {
     setState(PortState::Opening);
     auto failed = qScopeGuard([this] { setState(PortState::Closed); });
-    const QString path = serialDevicePath(m_device);
+    const QString path = realDevicePath(serialDevicePath(m_device));
+    const QString refused = QStringLiteral("Could not open device ") + path;
+    if (!deviceNameError(m_device).isEmpty())
+        throw ESerialError(refused + QStringLiteral(": ") + deviceNameError(m_device));
+    if (isPtyMultiplexer(path))
+        throw ESerialError(refused + QStringLiteral(": not a serial line"));
     SerialLine *line = m_synSer->line();
     if (!line->open(path))
-        throw ESerialError(QStringLiteral("Could not open device ") + path);
+        throw ESerialError(refused);
     // Modem-line calls fail on ptys and many USB gadgets; the line works without them.
     line->setRequestToSend(true);
     line->setDataTerminalReady(true);
@@ -157,7 +162,7 @@ void TLazSerial::open()
     m_synSer->report(LazSerial::HR_Connect, path);
     if (!m_synSer->controlLinesPass()) {
         line->close();
-        throw ESerialError(QStringLiteral("Could not open device ") + path);
+        throw ESerialError(refused);
     }
 
     ++m_generation;
@@ -202,6 +207,12 @@ void TLazSerial::close(bool report)
 bool TLazSerial::lineUsable() const
 {
     return state() == PortState::Open;
+}
+
+void TLazSerial::setDevice(const QString &name)
+{
+    if (!name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r')))
+        m_device = name;
 }
 
 void TLazSerial::setBaudRate(TBaudRate v)

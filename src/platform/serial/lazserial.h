@@ -118,7 +118,9 @@ public:
     TStopBits StopBits() const { return m_stopBits; }
     void setStopBits(TStopBits v);
     QString Device() const { return m_device; }
-    void setDevice(const QString &name) { m_device = name; }
+    // A name with a line break is not taken (the session file cannot hold it, and the next
+    // start would open another device): the Device stays as it was.
+    void setDevice(const QString &name);
     bool RcvLineCRLF() const { return m_rcvLineCRLF; }
     void setRcvLineCRLF(bool on) { m_rcvLineCRLF = on; }
     TBlockSerial *SynSer() const { return m_synSer; }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/serialline.h"
 
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -276,6 +280,42 @@ QString serialDevicePath(const QString &name, DeviceNaming naming)
         name.startsWith(QLatin1String("../")))
         return name;
     return QStringLiteral("/dev/") + name;
+}
+
+QString deviceNameError(const QString &name)
+{
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (std::any_of(name.begin(), name.end(), control))
+        return QStringLiteral("A device name cannot hold control characters, such as a line "
+                              "break or a tab.");
+    if (name.startsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char(' ')))
+        return QStringLiteral("A device name cannot begin or end with a blank.");
+    return {};
+}
+
+QString realDevicePath(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() ? path : real;
+#else
+    return path;
+#endif
+}
+
+bool isPtyMultiplexer(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    constexpr unsigned kTtyAuxMajor = 5;
+    constexpr unsigned kPtmxMinor = 2;
+    struct stat st
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           major(st.st_rdev) == kTtyAuxMajor && minor(st.st_rdev) == kPtmxMinor;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
 }
 
 QString serialDevicePath(const QString &name)

@@ -106,3 +106,16 @@ enum class DeviceNaming { Windows, Unix };
 // so that COM1 is the first UART; other names are taken as QSerialPort takes them.
 QString serialDevicePath(const QString &name, DeviceNaming naming);
 QString serialDevicePath(const QString &name);
+
+// Why `name` cannot be a device name, for the place it is entered; empty when it can. Control
+// characters and blanks at either end are refused: the session could not keep such a name as
+// it is, and the next start would open another device. Opening refuses them as well.
+QString deviceNameError(const QString &name);
+
+// `path` with every symbolic link resolved, so that all names of a device share one lock;
+// unchanged where it does not exist.
+QString realDevicePath(const QString &path);
+
+// True for the pseudo-terminal multiplexer (/dev/ptmx under any name): opening it makes a new
+// pty master, a line nobody is on.
+bool isPtyMultiplexer(const QString &path);
