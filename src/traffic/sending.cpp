@@ -84,7 +84,7 @@ void sendTick(const Connection &c, LineView &log)
                    QString::number(c.Serial->SynSer()->QueryModemStatus()));
     if (c.EchoSent->Checked())
         c.Term->appendBytes(s);
-    if (c.Serial->SynSer()->QueryModemStatus() != 0)
+    if (c.Serial->SynSer()->QueryModemStatus() != 0 || c.Serial->SendWithoutModemInputs())
         c.Serial->WriteBytes(s);
     else
         log.appendLine(QStringLiteral("Could not send to ") + letter + QLatin1Char(' ') +

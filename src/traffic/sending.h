@@ -10,7 +10,8 @@ class LineView;
 // The send box: checked starts the timer with the chosen interval, unchecked stops it.
 void sendBoxChanged(const Connection &c);
 
-// One tick: log the modem status, echo, and send while a modem input is active.
+// One tick: log the modem status, echo, and send while a modem input is active (or always,
+// where the serial component is set to send without modem inputs).
 void sendTick(const Connection &c, LineView &log);
 
 // The log line for queued output of `c` that its line did not take within `limitMs`.

@@ -81,21 +81,35 @@ bool ScriptedLine::setFlowControl(QSerialPort::FlowControl flow)
 
 bool ScriptedLine::setRequestToSend(bool on)
 {
+    if (refuseModemLines)
+        return false;
     rts = on;
     return true;
 }
 
 bool ScriptedLine::setDataTerminalReady(bool on)
 {
+    if (refuseModemLines)
+        return false;
     dtr = on;
     return true;
+}
+
+bool ScriptedLine::setBreakEnabled(bool on)
+{
+    breaks.append(on);
+    return m_open;
 }
 
 QSerialPort::PinoutSignals ScriptedLine::pinoutSignals()
 {
     ++modemQueries;
-    const QSerialPort::PinoutSignals now = pinSequence.isEmpty() ? pins : pinSequence.takeFirst();
-    return m_open ? now : QSerialPort::NoSignal;
+    QSerialPort::PinoutSignals now = pinSequence.isEmpty() ? pins : pinSequence.takeFirst();
+    if (!m_open || refuseModemLines)
+        return QSerialPort::NoSignal;
+    now.setFlag(QSerialPort::RequestToSendSignal, rts);
+    now.setFlag(QSerialPort::DataTerminalReadySignal, dtr);
+    return now;
 }
 
 bool ScriptedLine::clear(QSerialPort::Directions directions)

@@ -33,7 +33,8 @@ public:
     // Script.
     bool refuseOpen = false;
     bool refuseSettings = false;
-    qint64 room = -1; // bytes the device takes before it is full; -1 for no end
+    bool refuseModemLines = false; // as a pty: outputs cannot be set, inputs not read
+    qint64 room = -1;              // bytes the device takes before it is full; -1 for no end
     QSerialPort::PinoutSignals pins = QSerialPort::NoSignal;
     QList<QSerialPort::PinoutSignals> pinSequence; // one per query, taken before `pins`
 
@@ -43,6 +44,7 @@ public:
     LineConfig config; // what the line took
     bool rts = false;
     bool dtr = false;
+    QList<bool> breaks; // each change of the break state
     int modemQueries = 0;
     QList<QSerialPort::Directions> clears;
     QByteArray written; // went out
@@ -66,6 +68,7 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow) override;
     bool setRequestToSend(bool on) override;
     bool setDataTerminalReady(bool on) override;
+    bool setBreakEnabled(bool on) override;
     QSerialPort::PinoutSignals pinoutSignals() override;
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override { return m_input.size(); }
@@ -102,6 +105,7 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow) override;
     bool setRequestToSend(bool on) override { return m_inner->setRequestToSend(on); }
     bool setDataTerminalReady(bool on) override { return m_inner->setDataTerminalReady(on); }
+    bool setBreakEnabled(bool on) override { return m_inner->setBreakEnabled(on); }
     QSerialPort::PinoutSignals pinoutSignals() override;
     bool clear(QSerialPort::Directions directions) override { return m_inner->clear(directions); }
     qint64 bytesAvailable() const override { return m_inner->bytesAvailable(); }

@@ -84,6 +84,13 @@ private slots:
         QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
         QCOMPARE(serial.SynSer()->QueryModemStatus(), 0);
         QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
+        // Nor its outputs: they read back as the line reports them. A break it takes.
+        for (const char *output : {"DTR", "RTS"}) {
+            serial.setProperty(output, true);
+            QCOMPARE(serial.property(output).toBool(), false);
+        }
+        QVERIFY(serial.sendBreak());
+        QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
 
         serial.setActive(true);
         QCOMPARE(status.size(), 1);

@@ -4,6 +4,7 @@
 #include "platform/serial/lazserial.h"
 #include "platform/serial/serialline.h"
 
+#include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QSignalSpy>
@@ -172,8 +173,10 @@ private slots:
         QCOMPARE(serial.SynSer()->QueryModemStatus(), 0);
         QCOMPARE(serial.ModemSignals(), 0);
         QVERIFY(!serial.SynSer()->CarrierDetected());
+        QCOMPARE(serial.property("ModemInputs").toInt(), 0);
 
         serial.setActive(true);
+        QCOMPARE(serial.property("ModemInputs").toInt(), status);
         QCOMPARE(serial.SynSer()->QueryModemStatus(), status);
         QCOMPARE(serial.ModemSignals(), modemSignals);
         QCOMPARE(serial.SynSer()->CarrierDetected(), carrier);
@@ -298,6 +301,87 @@ private slots:
         serial.setActive(true);
         QCOMPARE(serial.WriteBytes("next"), 4);
         QCOMPARE(line()->written, QByteArray("next"));
+    }
+
+    // Counted since the switch-on; sent is only what the device took.
+    void byteCounters()
+    {
+        TLazSerial serial;
+        serial.setActive(true);
+        connect(&serial, &TLazSerial::OnRxData, this, [&] { serial.ReadWaiting(); });
+        const auto received = [&] { return serial.property("BytesReceived").toLongLong(); };
+        const auto sent = [&] { return serial.property("BytesSent").toLongLong(); };
+        line()->receive("abcde");
+        QTRY_COMPARE_WITH_TIMEOUT(received(), 5, 5000);
+        line()->room = 3;
+        serial.WriteBytes("12345");
+        QCOMPARE(sent(), 3);
+        line()->makeRoom(1);
+        QCOMPARE(sent(), 4);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        serial.SynSer()->setDeadlockTimeout(0);
+        serial.WriteBytes("dropped");
+        QTRY_COMPARE_WITH_TIMEOUT(discarded.size(), 1, 5000);
+        QCOMPARE(sent(), 4);
+
+        serial.setActive(false);
+        QCOMPARE(received(), 5);
+        QCOMPARE(sent(), 4);
+        serial.setActive(true);
+        QCOMPARE(received(), 0);
+        QCOMPARE(sent(), 0);
+    }
+
+    // DTR and RTS read back what the line reports: on a line without modem lines, nothing.
+    void modemOutputs_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<bool>("lineHasThem");
+        QTest::newRow("DTR") << QByteArray("DTR") << true;
+        QTest::newRow("RTS") << QByteArray("RTS") << true;
+        QTest::newRow("DTR, pty-like line") << QByteArray("DTR") << false;
+        QTest::newRow("RTS, pty-like line") << QByteArray("RTS") << false;
+    }
+    void modemOutputs()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(bool, lineHasThem);
+        m_lines->setup = [lineHasThem](ScriptedLine &l) { l.refuseModemLines = !lineHasThem; };
+        TLazSerial serial;
+        serial.setProperty(property, true); // closed: nothing to set
+        QCOMPARE(serial.property(property).toBool(), false);
+        serial.setActive(true);
+        bool &pin = property == "DTR" ? line()->dtr : line()->rts;
+        QCOMPARE(serial.property(property).toBool(), lineHasThem); // raised at open
+        serial.setProperty(property, false);
+        QCOMPARE(serial.property(property).toBool(), false);
+        QCOMPARE(pin, false);
+        serial.setProperty(property, true);
+        QCOMPARE(serial.property(property).toBool(), lineHasThem);
+        QCOMPARE(pin, lineHasThem);
+        serial.setActive(false);
+        QCOMPARE(serial.property(property).toBool(), false);
+    }
+
+    // The break runs on a timer: the call returns with the break on, and closing ends it.
+    void sendBreak()
+    {
+        TLazSerial serial;
+        QVERIFY(!serial.sendBreak());
+        serial.setActive(true);
+        QElapsedTimer clock;
+        clock.start();
+        bool started = false;
+        QVERIFY(QMetaObject::invokeMethod(&serial, "sendBreak", Q_RETURN_ARG(bool, started)));
+        QVERIFY(started);
+        QCOMPARE(line()->breaks, QList<bool>{true});
+        QVERIFY(!serial.sendBreak()); // one at a time
+        QTRY_COMPARE_WITH_TIMEOUT(line()->breaks, (QList<bool>{true, false}), 5000);
+        QVERIFY(clock.elapsed() >= TLazSerial::kBreakMs);
+
+        QVERIFY(serial.sendBreak());
+        serial.setActive(false);
+        QCOMPARE(line()->breaks, (QList<bool>{true, false, true, false}));
     }
 
     void deviceLostOnce()

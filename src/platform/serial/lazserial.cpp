@@ -114,7 +114,11 @@ TLazSerial::TLazSerial(QObject *parent)
     : QObject(parent)
     , m_synSer(new TBlockSerial(this))
     , m_discardTimer(new QTimer(this))
+    , m_breakTimer(new QTimer(this))
 {
+    m_breakTimer->setSingleShot(true);
+    m_breakTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_breakTimer, &QTimer::timeout, this, &TLazSerial::endBreak);
     connect(m_synSer, &TBlockSerial::OnStatus, this, &TLazSerial::OnStatus);
     m_discardTimer->setSingleShot(true);
     connect(m_discardTimer, &QTimer::timeout, this, &TLazSerial::discardExpired);
@@ -168,6 +172,8 @@ void TLazSerial::open()
     ++m_generation;
     m_path = path;
     m_rx.pending = false;
+    m_bytesReceived = 0;
+    m_bytesSent = 0;
     failed.dismiss();
     setState(PortState::Open);
     // Queued, so that a data event never runs inside QSerialPort's own read or write.
@@ -192,6 +198,8 @@ void TLazSerial::close(bool report)
     SerialLine *line = m_synSer->m_line;
     m_rx.pending = false;
     disconnect(line, nullptr, this, nullptr);
+    if (m_breakTimer->isActive())
+        endBreak();
     if (online) {
         drainOutput(report);
         line->clear(QSerialPort::AllDirections);
@@ -295,6 +303,7 @@ QByteArray TLazSerial::ReadWaiting()
         return {};
     const QByteArray data = m_synSer->m_line->readAll();
     m_rx.readDone = true;
+    m_bytesReceived += data.size();
     m_synSer->report(LazSerial::HR_ReadCount, QString::number(data.size()));
     return data;
 }
@@ -320,6 +329,7 @@ qint64 TLazSerial::WriteBytes(const QByteArray &data)
             armDiscard();
         }
     }
+    m_bytesSent += taken;
     m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
     return data.size();
 }
@@ -339,6 +349,7 @@ qint64 TLazSerial::sendQueued()
             return taken;
         }
         taken += n;
+        m_bytesSent += n;
         head.sent += n;
         if (head.sent < head.bytes.size())
             return taken;
@@ -426,6 +437,44 @@ void TLazSerial::drainOutput(bool report)
         m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
     if (left > 0)
         emit OutputDiscarded(this, left, limit);
+}
+
+bool TLazSerial::DTR() const
+{
+    return lineUsable() &&
+           (m_synSer->m_line->pinoutSignals() & QSerialPort::DataTerminalReadySignal);
+}
+
+void TLazSerial::setDTR(bool on)
+{
+    if (lineUsable())
+        m_synSer->m_line->setDataTerminalReady(on);
+}
+
+bool TLazSerial::RTS() const
+{
+    return lineUsable() && (m_synSer->m_line->pinoutSignals() & QSerialPort::RequestToSendSignal);
+}
+
+void TLazSerial::setRTS(bool on)
+{
+    if (lineUsable())
+        m_synSer->m_line->setRequestToSend(on);
+}
+
+bool TLazSerial::sendBreak()
+{
+    if (!lineUsable() || m_breakTimer->isActive() || !m_synSer->m_line->setBreakEnabled(true))
+        return false;
+    m_breakTimer->start(kBreakMs);
+    return true;
+}
+
+void TLazSerial::endBreak()
+{
+    m_breakTimer->stop();
+    if (m_synSer->m_line && m_synSer->m_line->isOpen())
+        m_synSer->m_line->setBreakEnabled(false);
 }
 
 // Four fresh queries, one per input, on purpose: each bit is read as the line stands then.

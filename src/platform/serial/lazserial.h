@@ -96,6 +96,17 @@ class TLazSerial : public QObject
     Q_PROPERTY(TBlockSerial *SynSer READ SynSer)
     Q_PROPERTY(QString Device READ Device WRITE setDevice)
     Q_PROPERTY(bool RcvLineCRLF READ RcvLineCRLF WRITE setRcvLineCRLF)
+    // Since the last switch-on; sent is what the device took.
+    Q_PROPERTY(qint64 BytesReceived READ BytesReceived)
+    Q_PROPERTY(qint64 BytesSent READ BytesSent)
+    // Lets the periodic send go out while no modem input is active (three-wire cables).
+    Q_PROPERTY(
+        bool SendWithoutModemInputs READ SendWithoutModemInputs WRITE setSendWithoutModemInputs)
+    // The outputs as the line reports them; written while open.
+    Q_PROPERTY(bool DTR READ DTR WRITE setDTR)
+    Q_PROPERTY(bool RTS READ RTS WRITE setRTS)
+    // The modem-status mask of QueryModemStatus.
+    Q_PROPERTY(int ModemInputs READ ModemInputs)
 
 public:
     explicit TLazSerial(QObject *parent = nullptr);
@@ -124,6 +135,19 @@ public:
     bool RcvLineCRLF() const { return m_rcvLineCRLF; }
     void setRcvLineCRLF(bool on) { m_rcvLineCRLF = on; }
     TBlockSerial *SynSer() const { return m_synSer; }
+    qint64 BytesReceived() const { return m_bytesReceived; }
+    qint64 BytesSent() const { return m_bytesSent; }
+    bool SendWithoutModemInputs() const { return m_sendWithoutModemInputs; }
+    void setSendWithoutModemInputs(bool on) { m_sendWithoutModemInputs = on; }
+    bool DTR() const;
+    void setDTR(bool on);
+    bool RTS() const;
+    void setRTS(bool on);
+    int ModemInputs() const { return m_synSer->QueryModemStatus(); }
+
+    // A break of kBreakMs on an open line, ended by a timer; false when the line has none.
+    Q_INVOKABLE bool sendBreak();
+    static constexpr int kBreakMs = 250;
 
     // All waiting bytes; throws ESerialError on a closed port. A data-event handler catches
     // that itself (an exception must not cross the signal) and hands it to readFailed().
@@ -167,6 +191,7 @@ private:
     void dropOutput();
     void drainOutput(bool report);
     void finishLoss(quint64 generation);
+    void endBreak();
 
     TBaudRate m_baudRate = LazSerial::br___110;
     TDataBits m_dataBits = LazSerial::db8bits;
@@ -201,4 +226,9 @@ private:
     };
     std::deque<PendingOutput> m_output;
     QTimer *m_discardTimer = nullptr;
+    QTimer *m_breakTimer = nullptr;
+
+    qint64 m_bytesReceived = 0;
+    qint64 m_bytesSent = 0;
+    bool m_sendWithoutModemInputs = false;
 };

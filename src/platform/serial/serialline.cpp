@@ -100,6 +100,11 @@ bool QSerialPortLine::setDataTerminalReady(bool on)
     return done(m_port.setDataTerminalReady(on));
 }
 
+bool QSerialPortLine::setBreakEnabled(bool on)
+{
+    return done(m_port.setBreakEnabled(on));
+}
+
 QSerialPort::PinoutSignals QSerialPortLine::pinoutSignals()
 {
     const QSerialPort::PinoutSignals pins = m_port.pinoutSignals();

@@ -33,6 +33,7 @@ public:
     virtual bool setFlowControl(QSerialPort::FlowControl flow) = 0;
     virtual bool setRequestToSend(bool on) = 0;
     virtual bool setDataTerminalReady(bool on) = 0;
+    virtual bool setBreakEnabled(bool on) = 0;
     // NoSignal when the inputs cannot be read.
     virtual QSerialPort::PinoutSignals pinoutSignals() = 0;
 
@@ -73,6 +74,7 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow) override;
     bool setRequestToSend(bool on) override;
     bool setDataTerminalReady(bool on) override;
+    bool setBreakEnabled(bool on) override;
     QSerialPort::PinoutSignals pinoutSignals() override;
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override;
