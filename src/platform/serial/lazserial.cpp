@@ -152,8 +152,8 @@ void TLazSerial::open()
     auto failed = qScopeGuard([this] { setState(PortState::Closed); });
     const QString path = realDevicePath(serialDevicePath(m_device));
     const QString refused = QStringLiteral("Could not open device ") + path;
-    if (!deviceNameError(m_device).isEmpty())
-        throw ESerialError(refused + QStringLiteral(": ") + deviceNameError(m_device));
+    if (const QString error = deviceNameError(m_device); !error.isEmpty())
+        throw ESerialError(refused + QStringLiteral(": ") + error);
     if (isPtyMultiplexer(path))
         throw ESerialError(refused + QStringLiteral(": not a serial line"));
     SerialLine *line = m_synSer->line();
@@ -206,7 +206,6 @@ void TLazSerial::close(bool report)
         line->setRequestToSend(false);
         line->setDataTerminalReady(false);
     }
-    dropOutput();
     line->close();
     if (report)
         m_synSer->report(LazSerial::HR_SerialClose, m_path);
@@ -369,23 +368,28 @@ void TLazSerial::onWritable()
         m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
 }
 
-// Bytes reported as written are the driver's now; only what it never took is dropped.
 void TLazSerial::discardExpired()
+{
+    discardOutput(true, true);
+}
+
+// Bytes reported as written are the driver's now; only what it never took is dropped.
+void TLazSerial::discardOutput(bool onlyExpired, bool report)
 {
     qint64 dropped = 0;
     int limit = 0;
-    const auto expired = [&dropped, &limit](const PendingOutput &p) {
-        if (!p.deadline.hasExpired())
+    const auto picked = [&](const PendingOutput &p) {
+        if (onlyExpired && !p.deadline.hasExpired())
             return false;
         dropped += p.bytes.size() - p.sent;
         limit = qMax(limit, p.limitMs);
         return true;
     };
-    m_output.erase(std::remove_if(m_output.begin(), m_output.end(), expired), m_output.end());
+    m_output.erase(std::remove_if(m_output.begin(), m_output.end(), picked), m_output.end());
     if (m_output.empty())
         m_synSer->m_line->setWriteWatch(false);
     armDiscard();
-    if (dropped > 0)
+    if (report && dropped > 0)
         emit OutputDiscarded(this, dropped, limit);
 }
 
@@ -399,12 +403,6 @@ void TLazSerial::armDiscard()
         m_output.begin(), m_output.end(),
         [](const PendingOutput &a, const PendingOutput &b) { return a.deadline < b.deadline; });
     m_discardTimer->start(remainingMs(first->deadline));
-}
-
-void TLazSerial::dropOutput()
-{
-    m_output.clear();
-    m_discardTimer->stop();
 }
 
 // Closing waits for queued output at most until its time limit, as a blocking write did.
@@ -424,19 +422,9 @@ void TLazSerial::drainOutput(bool report)
             !m_synSer->m_line->waitForWritable(remainingMs(deadline)))
             break;
     }
-    qint64 left = 0;
-    int limit = 0;
-    for (const PendingOutput &p : m_output) {
-        left += p.bytes.size() - p.sent;
-        limit = qMax(limit, p.limitMs);
-    }
-    dropOutput();
-    if (!report)
-        return;
-    if (taken > 0)
+    if (report && taken > 0)
         m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
-    if (left > 0)
-        emit OutputDiscarded(this, left, limit);
+    discardOutput(false, report);
 }
 
 bool TLazSerial::DTR() const
@@ -545,7 +533,7 @@ void TLazSerial::onDeviceGone()
     if (state() != PortState::Open)
         return;
     setState(PortState::Lost);
-    dropOutput();
+    discardOutput(false, false);
     disconnect(m_synSer->m_line, nullptr, this, nullptr);
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(

@@ -187,8 +187,8 @@ private:
     qint64 sendQueued();
     void onWritable();
     void discardExpired();
+    void discardOutput(bool onlyExpired, bool report);
     void armDiscard();
-    void dropOutput();
     void drainOutput(bool report);
     void finishLoss(quint64 generation);
     void endBreak();

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-// What the serial component needs of a device. The default runs on QSerialPort; tests plug in
-// their own lines through the factory below.
 class QSocketNotifier;
 
+// What the serial component needs of a device. The default runs on QSerialPort; tests plug in
+// their own lines through the factory below.
 class SerialLine : public QObject
 {
     Q_OBJECT
