@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ptypair.h"
 #include "common/scriptedline.h"
+#include "common/statusreports.h"
 #include "common/testutils.h"
 #include "platform/serial/lazserial.h"
 
 #include <QDir>
-#include <QMetaEnum>
 #include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -13,18 +13,9 @@
 #include <QTest>
 #include <thread>
 
-namespace {
+using testutils::statusReports;
 
-// "HR_Connect:/dev/pts/3" for each report a spy on OnStatus caught.
-QStringList reports(const QSignalSpy &spy)
-{
-    const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << QLatin1String(reasons.valueToKey(args.at(1).value<THookSerialReason>())) +
-                   QLatin1Char(':') + args.at(2).toString();
-    return out;
-}
+namespace {
 
 // The byte counts of the HR_WriteCount reports a spy caught, summed.
 qint64 writeCounts(const QSignalSpy &spy)
@@ -78,7 +69,7 @@ private slots:
         openOn(serial, pty);
         QVERIFY(serial.Active());
         QVERIFY(serial.SynSer()->PortOpened());
-        QCOMPARE(reports(status), QStringList{report("HR_Connect", pty.slavePath())});
+        QCOMPARE(statusReports(status), QStringList{report("HR_Connect", pty.slavePath())});
         QCOMPARE(status.at(0).at(0).value<QObject *>(), serial.SynSer());
         // The pty refuses the modem lines; that must leave no error standing on the port.
         QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
@@ -98,8 +89,8 @@ private slots:
         serial.setActive(false);
         QVERIFY(!serial.Active());
         QVERIFY(!serial.SynSer()->PortOpened());
-        QCOMPARE(reports(status), (QStringList{report("HR_Connect", pty.slavePath()),
-                                               report("HR_SerialClose", pty.slavePath())}));
+        QCOMPARE(statusReports(status), (QStringList{report("HR_Connect", pty.slavePath()),
+                                                     report("HR_SerialClose", pty.slavePath())}));
         QCOMPARE(status.at(1).at(0).value<QObject *>(), serial.SynSer());
         serial.setActive(false);
         QCOMPARE(status.size(), 2);
@@ -208,7 +199,7 @@ private slots:
         } catch (const ESerialError &e) {
             QFAIL(qPrintable(e.message()));
         }
-        QCOMPARE(reports(status), QStringList{report("HR_Connect", pty.slavePath())});
+        QCOMPARE(statusReports(status), QStringList{report("HR_Connect", pty.slavePath())});
         QByteArray received;
         collectInto(serial, received);
         QVERIFY(pty.write("ping"));
@@ -259,10 +250,9 @@ private slots:
         QVERIFY(pty.isValid());
         TLazSerial serial;
         QStringList events;
-        const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
         connect(&serial, &TLazSerial::OnStatus, this,
                 [&](QObject *, THookSerialReason reason, const QString &value) {
-                    events << QLatin1String(reasons.valueToKey(reason)) + QLatin1Char(':') + value;
+                    events << testutils::reportText(reason, value);
                 });
         connect(&serial, &TLazSerial::OnRxData, this, [&](QObject *sender) {
             QCOMPARE(sender, &serial);
@@ -405,7 +395,7 @@ private slots:
         QCOMPARE(atDevice.size(), data.size());
         QCOMPARE(atDevice, data);
         if (data.size() < 4096)
-            QCOMPARE(reports(status),
+            QCOMPARE(statusReports(status),
                      QStringList{report("HR_WriteCount", QString::number(data.size()))});
     }
 
@@ -430,7 +420,7 @@ private slots:
 
         const QByteArray data = open ? QByteArray() : QByteArray("refused");
         QCOMPARE(serial.WriteBytes(data), data.size());
-        QCOMPARE(reports(status), expected);
+        QCOMPARE(statusReports(status), expected);
 
         serial.setActive(true);
         QCOMPARE(serial.WriteBytes("marker"), 6);
