@@ -4,6 +4,7 @@
 int benchReceive(int connections);
 int benchPaced();
 int benchResponsiveness();
+int benchStalledLine();
 int benchAppend();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

@@ -23,9 +23,11 @@ int main(int argc, char **argv)
         return benchPaced();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
+    if (std::strcmp(mode, "stalled") == 0)
+        return benchStalledLine();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|startup\n",
+    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|stalled|startup\n",
                  argv[0]);
     return 2;
 }
