@@ -154,6 +154,7 @@ private slots:
         QTemporaryDir dir;
         const QString link = dir.filePath(QStringLiteral("link"));
         QVERIFY(QFile::link(pty.slavePath(), link));
+        const auto back = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
         QString name;
         if (kind == "pty") {
             name = pty.slavePath();
@@ -181,9 +182,6 @@ private slots:
             name = dir.filePath(QStringLiteral("ptmx"));
             QVERIFY(QFile::link(QStringLiteral("/dev/ptmx"), name));
         }
-        const auto back =
-            qScopeGuard([] { QDir::setCurrent(QCoreApplication::applicationDirPath()); });
-
         TLazSerial serial;
         serial.setDevice(name);
         QCOMPARE(serial.Device(), name);
