@@ -10,7 +10,8 @@ root=$PWD
 build=$root/build/windows
 started=$SECONDS
 
-packages="cmake ninja-build g++-mingw-w64-x86-64 wine64"
+tools/install-deps.sh
+packages="g++-mingw-w64-x86-64 wine64"
 missing=
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -26,6 +27,27 @@ fi
 cmake -S tests/win -B "$build" -G Ninja --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build"
+
+# Debian has no Qt for Windows, so the Qt code's Windows branches would never be compiled:
+# compile every source of the program for Windows against the host's Qt headers, without
+# linking. Those headers' dllimport attributes do not match under a Windows compiler;
+# that warning says nothing about our code.
+qt=$(qtpaths6 --query QT_INSTALL_HEADERS)
+compile_for_windows() {
+    if errors=$(x86_64-w64-mingw32-g++ -std=c++20 -fsyntax-only -Wall -Wextra -pedantic -Werror \
+        -Wno-attributes -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII \
+        -DQT_NO_NARROWING_CONVERSIONS_IN_CONNECT -DQT_USE_QSTRINGBUILDER \
+        -DTETRALINE_VERSION_MAJOR=0 -DTETRALINE_VERSION_MINOR=0 -DTETRALINE_VERSION_PATCH=0 \
+        -DTETRALINE_VERSION_TWEAK=0 -Isrc -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" \
+        -I"$qt/QtSerialPort" -I"$qt/QtSvg" "$1" 2>&1); then
+        echo "PASS compiles for Windows: $1"
+    else
+        echo "FAIL compiles for Windows: $1: $(printf '%s\n' "$errors" | grep -m1 'error')"
+    fi
+}
+export -f compile_for_windows
+export qt
+find src -name '*.cpp' | sort | xargs -P 6 -I{} bash -c 'compile_for_windows {}' >"$build/compile.log"
 built=$SECONDS
 
 # Debian's wine64 alone installs its loader outside PATH.
@@ -87,7 +109,7 @@ reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\TetralineCheck' /d COM4
 
 status=0
 "$wine" "$build/tst_winserial.exe" 'Software\Tetraline check' >"$build/tst_winserial.log" 2>&1 || status=$?
-output=$(tr -d '\r' <"$build/tst_winserial.log")
+output=$(cat "$build/compile.log"; tr -d '\r' <"$build/tst_winserial.log")
 [ -z "$output" ] || printf '%s\n' "$output"
 passed=$(printf '%s\n' "$output" | grep -c '^PASS ' || true)
 failed=$(printf '%s\n' "$output" | grep -c '^FAIL ' || true)

@@ -7,6 +7,9 @@
 #ifdef Q_OS_UNIX
 #include <termios.h>
 #endif
+#ifdef Q_OS_WIN
+#include "platform/win/winserial.h"
+#endif
 
 SerialLine::~SerialLine() = default;
 
@@ -217,7 +220,7 @@ QString serialDevicePath(const QString &name, DeviceNaming naming)
 QString serialDevicePath(const QString &name)
 {
 #ifdef Q_OS_WIN
-    return serialDevicePath(name, DeviceNaming::Windows);
+    return QString::fromStdWString(winserial::devicePath(name.toStdWString()));
 #else
     return serialDevicePath(name, DeviceNaming::Unix);
 #endif
