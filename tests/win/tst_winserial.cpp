@@ -6,6 +6,7 @@
 // ClearCommError on handles that are no serial line.
 #include "platform/win/winserial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -119,11 +120,16 @@ bool writeRawStrings(const std::wstring &key)
 
 void testRegistry(const std::wstring &root)
 {
-    report("registry: values without a closing NUL written", writeRawStrings(root + L"\\Raw"));
-    // The values as the script stores them; names are in the same order as the data
-    // would not be, so a sorted list shows.
+    // What tools/check-windows.sh stores. The value names of Several sort in the order they
+    // were added and their data do not, so a sorted list would show.
     const std::wstring longName = L"\\Device\\" + std::wstring(2000, L'N');
     const std::wstring longData = L"COM" + std::wstring(10000, L'x');
+    report("registry: the NUL value holds data after its NUL",
+           rawSize(root + L"\\Nul", L"a") > (std::wstring(L"COM5").size() + 1) * sizeof(wchar_t));
+    report("registry: the long name is stored",
+           rawSize(root + L"\\Long", longName.c_str()) == (longData.size() + 1) * sizeof(wchar_t));
+    report("registry: values without a closing NUL written", writeRawStrings(root + L"\\Raw"));
+
     struct Case
     {
         const char *name;
@@ -146,11 +152,6 @@ void testRegistry(const std::wstring &root)
         compare(std::string("registry: ") + c.name,
                 winserial::registryPortNames(HKEY_CURRENT_USER, root + L"\\" + c.key), c.expected);
 
-    report("registry: the NUL value holds data after its NUL",
-           rawSize(root + L"\\Nul", L"a") > (std::wstring(L"COM5").size() + 1) * sizeof(wchar_t));
-    report("registry: the long name is stored",
-           rawSize(root + L"\\Long", longName.c_str()) == (longData.size() + 1) * sizeof(wchar_t));
-
     const HANDLE before = probeHandle();
     for (int i = 0; i < 50; ++i) {
         winserial::registryPortNames(HKEY_CURRENT_USER, root + L"\\Several");
@@ -159,11 +160,10 @@ void testRegistry(const std::wstring &root)
     const HANDLE after = probeHandle();
     report("registry: every key opened is closed again", before != nullptr && after == before);
 
-    Names system = winserial::serialCommPortNames();
-    bool found = false;
-    for (const std::wstring &name : system)
-        found = found || name == L"COM42";
-    report("registry: the system's SERIALCOMM key is read", found, "got " + show(system));
+    const Names system = winserial::serialCommPortNames();
+    report("registry: the system's SERIALCOMM key is read",
+           std::find(system.begin(), system.end(), L"COM42") != system.end(),
+           "got " + show(system));
 }
 
 void testDevicePath()
