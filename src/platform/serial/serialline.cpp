@@ -15,6 +15,9 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include "platform/win/winserial.h"
+#endif
 
 SerialLine::~SerialLine() = default;
 
@@ -326,7 +329,7 @@ bool isPtyMultiplexer(const QString &path)
 QString serialDevicePath(const QString &name)
 {
 #ifdef Q_OS_WIN
-    return serialDevicePath(name, DeviceNaming::Windows);
+    return QString::fromStdWString(winserial::devicePath(name.toStdWString()));
 #else
     return serialDevicePath(name, DeviceNaming::Unix);
 #endif
