@@ -6,6 +6,8 @@ int benchPaced();
 int benchSoak();
 int benchCopy();
 int benchResponsiveness();
+int benchStalledLine();
 int benchAppend();
+int benchLineTest();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

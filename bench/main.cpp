@@ -27,10 +27,16 @@ int main(int argc, char **argv)
         return benchCopy();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
+    if (std::strcmp(mode, "stalled") == 0)
+        return benchStalledLine();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(stderr,
-                 "usage: %s receive|receive4|append|paced|responsiveness|startup|soak|copy\n",
-                 argv[0]);
+    if (std::strcmp(mode, "linetest") == 0)
+        return benchLineTest();
+    std::fprintf(
+        stderr,
+        "usage: %s "
+        "receive|receive4|append|paced|responsiveness|stalled|startup|linetest|soak|copy\n",
+        argv[0]);
     return 2;
 }
