@@ -20,11 +20,9 @@ void sendBoxChanged(const Connection &c)
         c.Timer->setEnabled(false);
 }
 
-namespace {
-
 // QString::toLatin1 turns each half of a surrogate pair into its own '?'; a character
 // beyond the BMP is still one character.
-QByteArray toLatin1(const QString &text)
+QByteArray textBytes(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -41,6 +39,8 @@ QByteArray toLatin1(const QString &text)
     return out;
 }
 
+namespace {
+
 // The memo's lines, each followed by CR LF.
 QString memoText(const TMemo &memo)
 {
@@ -54,7 +54,7 @@ QString memoText(const TMemo &memo)
 
 QByteArray sendBytes(const QString &memoText, const QString &suffix)
 {
-    const QByteArray s = toLatin1(memoText + suffix);
+    const QByteArray s = textBytes(memoText + suffix);
     QByteArray out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {

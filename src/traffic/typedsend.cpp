@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "traffic/typedsend.h"
+
+#include "traffic/sending.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<LineEnding, 4> kEndings = {LineEnding::None, LineEnding::CR, LineEnding::LF,
+                                                LineEnding::CRLF};
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString notHex(const QString &text, qsizetype at)
+{
+    return QStringLiteral("Not sent: \"%1\" at position %2 is not a hex digit.")
+        .arg(text.at(at))
+        .arg(at + 1);
+}
+
+} // namespace
+
+QString lineEndingName(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::CR:
+        return QStringLiteral("CR");
+    case LineEnding::LF:
+        return QStringLiteral("LF");
+    case LineEnding::CRLF:
+        return QStringLiteral("CRLF");
+    case LineEnding::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+std::optional<LineEnding> lineEndingFromName(const QString &name)
+{
+    for (LineEnding ending : kEndings) {
+        if (lineEndingName(ending) == name)
+            return ending;
+    }
+    return std::nullopt;
+}
+
+QStringList lineEndingNames()
+{
+    QStringList names;
+    for (LineEnding ending : kEndings)
+        names.append(lineEndingName(ending));
+    return names;
+}
+
+QByteArray lineEndingBytes(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::CR:
+        return QByteArrayLiteral("\r");
+    case LineEnding::LF:
+        return QByteArrayLiteral("\n");
+    case LineEnding::CRLF:
+        return QByteArrayLiteral("\r\n");
+    case LineEnding::None:
+        break;
+    }
+    return {};
+}
+
+TypedBytes typedBytes(const QString &text, bool hex, LineEnding ending)
+{
+    if (!hex)
+        return {textBytes(text) + lineEndingBytes(ending), {}};
+    QByteArray bytes;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (isBlank(text.at(i))) {
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text.at(i));
+        if (high < 0)
+            return {{}, notHex(text, i)};
+        const bool paired = i + 1 < text.size() && !isBlank(text.at(i + 1));
+        const int low = paired ? hexValue(text.at(i + 1)) : -1;
+        if (paired && low < 0)
+            return {{}, notHex(text, i + 1)};
+        if (low < 0) {
+            return {{},
+                    QStringLiteral("Not sent: the byte at position %1 needs two hex digits, "
+                                   "as in 0D 0A.")
+                        .arg(i + 1)};
+        }
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    return {bytes + lineEndingBytes(ending), {}};
+}
