@@ -42,10 +42,7 @@ std::optional<QVariant> valueFor(const QMetaProperty &property, QVariant stored)
 QString optionsFileBeside(const QString &sessionFile)
 {
     const QFileInfo info(sessionFile);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot < 0 ? name : name.left(dot);
-    return QDir(info.path()).filePath(base + QStringLiteral("-options.ini"));
+    return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("-options.ini"));
 }
 
 OptionsStore *optionsOf(const QObject *window)

@@ -7,8 +7,22 @@
 
 namespace {
 
-constexpr std::array<LineEnding, 4> kEndings = {LineEnding::None, LineEnding::CR, LineEnding::LF,
-                                                LineEnding::CRLF};
+struct Ending
+{
+    LineEnding ending;
+    const char *name;
+    const char *bytes;
+};
+
+constexpr std::array<Ending, 4> kEndings = {{{LineEnding::None, "None", ""},
+                                             {LineEnding::CR, "CR", "\r"},
+                                             {LineEnding::LF, "LF", "\n"},
+                                             {LineEnding::CRLF, "CRLF", "\r\n"}}};
+
+const Ending &endingOf(LineEnding ending)
+{
+    return kEndings[static_cast<size_t>(ending)];
+}
 
 int hexValue(QChar c)
 {
@@ -38,24 +52,14 @@ QString notHex(const QString &text, qsizetype at)
 
 QString lineEndingName(LineEnding ending)
 {
-    switch (ending) {
-    case LineEnding::CR:
-        return QStringLiteral("CR");
-    case LineEnding::LF:
-        return QStringLiteral("LF");
-    case LineEnding::CRLF:
-        return QStringLiteral("CRLF");
-    case LineEnding::None:
-        break;
-    }
-    return QStringLiteral("None");
+    return QLatin1String(endingOf(ending).name);
 }
 
 std::optional<LineEnding> lineEndingFromName(const QString &name)
 {
-    for (LineEnding ending : kEndings) {
-        if (lineEndingName(ending) == name)
-            return ending;
+    for (const Ending &e : kEndings) {
+        if (name == QLatin1String(e.name))
+            return e.ending;
     }
     return std::nullopt;
 }
@@ -63,24 +67,14 @@ std::optional<LineEnding> lineEndingFromName(const QString &name)
 QStringList lineEndingNames()
 {
     QStringList names;
-    for (LineEnding ending : kEndings)
-        names.append(lineEndingName(ending));
+    for (const Ending &e : kEndings)
+        names.append(QLatin1String(e.name));
     return names;
 }
 
 QByteArray lineEndingBytes(LineEnding ending)
 {
-    switch (ending) {
-    case LineEnding::CR:
-        return QByteArrayLiteral("\r");
-    case LineEnding::LF:
-        return QByteArrayLiteral("\n");
-    case LineEnding::CRLF:
-        return QByteArrayLiteral("\r\n");
-    case LineEnding::None:
-        break;
-    }
-    return {};
+    return QByteArray(endingOf(ending).bytes);
 }
 
 TypedBytes typedBytes(const QString &text, bool hex, LineEnding ending)
