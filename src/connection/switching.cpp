@@ -44,13 +44,14 @@ void switchChanged(const Connection &c, LineView &log)
             showOff(c);
         }
     } catch (const std::exception &) {
-        // The cause is not told apart: a missing device, one held elsewhere, or no access.
+        // The text does not tell the causes apart (a missing device, one held elsewhere, no
+        // access); the details give the system's view of the device, looked up without
+        // opening it.
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Tetraline"),
                         QStringLiteral("An error occurred connecting ") + con +
                             QStringLiteral(" to ") + c.Serial->Device() + QStringLiteral("\n\r") +
                             QStringLiteral("The port is probably bound to another socket."),
                         QMessageBox::Ok, c.Switch->window());
-        // The system's view of the device, looked up without opening it.
         box.setDetailedText(openFailureReason(serialDevicePath(c.Serial->Device())));
         box.exec();
         // Re-runs this handler, nested, down its switched-off path.
