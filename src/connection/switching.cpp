@@ -49,7 +49,9 @@ void switchChanged(const Connection &c, LineView &log)
         // opening it.
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Tetraline"),
                         QStringLiteral("An error occurred connecting ") + con +
-                            QStringLiteral(" to ") + c.Serial->Device() + QStringLiteral("\n\r") +
+                            QStringLiteral(" to ") + c.Serial->Device() +
+                            // LF then CR, in that order, as the box has always had it.
+                            QStringLiteral("\n\r") +
                             QStringLiteral("The port is probably bound to another socket."),
                         QMessageBox::Ok, c.Switch->window());
         box.setDetailedText(openFailureReason(serialDevicePath(c.Serial->Device())));

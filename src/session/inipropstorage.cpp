@@ -28,14 +28,9 @@ TIniPropStorage::TIniPropStorage(TForm *owner)
     : QObject(owner)
     , m_owner(owner)
 {
-    // The window announces these by name: the store cannot know the window's class.
-    const QMetaObject *meta = owner->metaObject();
-    if (meta->indexOfSignal("Created()") >= 0)
-        connect(owner, SIGNAL(Created()), this, SLOT(Restore()));
-    if (meta->indexOfSignal("Closed()") >= 0)
-        connect(owner, SIGNAL(Closed()), this, SLOT(saveOnClose()));
-    if (meta->indexOfSignal("Destroying()") >= 0)
-        connect(owner, SIGNAL(Destroying()), this, SLOT(saveOnDestroy()));
+    connect(owner, &TForm::Created, this, &TIniPropStorage::Restore);
+    connect(owner, &TForm::Closed, this, &TIniPropStorage::saveOnClose);
+    connect(owner, &TForm::Destroying, this, &TIniPropStorage::saveOnDestroy);
 }
 
 void TIniPropStorage::setSessionFileOverride(const QString &path)

@@ -42,11 +42,10 @@ public slots:
     void Restore();
     void Save();
 
-private slots:
+private:
     void saveOnClose();
     void saveOnDestroy();
 
-private:
     TForm *m_owner;
     QString m_iniFileName;
     QString m_iniSection;

@@ -13,9 +13,6 @@ void sendBoxChanged(const Connection &c);
 // One tick: log the modem status, echo, and send while a modem input is active.
 void sendTick(const Connection &c, LineView &log);
 
-// Text as bytes: Latin-1, a character outside it becoming '?'.
-QByteArray textBytes(const QString &text);
-
 // The memo's text with CR LF breaks, plus `suffix`, with every CR LF pair removed in one
 // left-to-right pass; as bytes, characters outside Latin-1 becoming '?'.
 QByteArray sendBytes(const QString &memoText, const QString &suffix);

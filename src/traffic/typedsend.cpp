@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "traffic/typedsend.h"
 
-#include "traffic/sending.h"
+#include "platform/types/latin1.h"
 
 #include <array>
 
@@ -80,7 +80,7 @@ QByteArray lineEndingBytes(LineEnding ending)
 TypedBytes typedBytes(const QString &text, bool hex, LineEnding ending)
 {
     if (!hex)
-        return {textBytes(text) + lineEndingBytes(ending), {}};
+        return {toLatin1Bytes(text) + lineEndingBytes(ending), {}};
     QByteArray bytes;
     qsizetype i = 0;
     while (i < text.size()) {
