@@ -10,7 +10,8 @@
 namespace {
 
 constexpr int kWaitMs = 10;
-constexpr qint64 kSmallestPiece = 64;
+// Small enough that a piece at the slowest rates holds a blocking write only briefly.
+constexpr qint64 kSmallestPiece = 16;
 constexpr qint64 kLargestPiece = 16384;
 
 } // namespace
