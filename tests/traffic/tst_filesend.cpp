@@ -4,6 +4,7 @@
 #include "platform/serial/lazserial.h"
 #include "traffic/filesend.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,9 +84,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.first().at(0).value<FileSender::Outcome>(), FileSender::Outcome::Failed);
         QCOMPARE(finished.first().at(1).toLongLong(), 0);
-        QCOMPARE(finished.first().at(2).toString(),
-                 "Stopped: the line did not take 16 bytes within 100 ms. 0 of 1000 bytes of f.txt "
-                 "sent.");
+        // One piece or two were handed over before the limit ran out.
+        const QString message = finished.first().at(2).toString();
+        QVERIFY2(
+            QRegularExpression("^Stopped: the line did not take (16|32) bytes within 100 ms\\. "
+                               "0 of 1000 bytes of f\\.txt sent\\.$")
+                .match(message)
+                .hasMatch(),
+            qPrintable(message));
         QVERIFY(!sender.running());
     }
 };
