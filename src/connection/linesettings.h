@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-// A Connection's line settings live in its serial component; these are their display names.
-
 // The texts log lines show for a value; never the selector's item text.
 QString BaudRateName(TBaudRate v);
 QString DataBitsName(TDataBits v);

@@ -29,16 +29,17 @@ std::unique_ptr<TTextView> shownView(QSize size = {320, 200})
     return view;
 }
 
-// Pixels of `color` in a strip of the viewport's first line.
+// A strip of the viewport's first line.
+QRect firstLine(const QImage &image, int lineHeight)
+{
+    return {0, 0, image.width(), lineHeight + 2};
+}
+
+// Pixels of `color` in the first line.
 int pixelsOf(TTextView &view, const QColor &color, int lineHeight)
 {
     const QImage image = view.viewport()->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < qMin(image.height(), lineHeight + 2); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y) == color;
-    }
-    return count;
+    return testutils::countPixels(image, color.rgb(), firstLine(image, lineHeight));
 }
 
 } // namespace
@@ -245,29 +246,16 @@ private slots:
         QCOMPARE(view->Lines(), QStringList{QString::fromLatin1(byte)});
         const int h = view->fontMetrics().lineSpacing();
         const QImage image = view->viewport()->grab().toImage();
-        int painted = 0;
-        for (int y = 0; y < h + 2; ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                painted += image.pixelColor(x, y) != Qt::black;
-        }
+        const QRect line = firstLine(image, h) & image.rect();
+        const int painted =
+            line.width() * line.height() - testutils::countPixels(image, qRgb(0, 0, 0), line);
         QCOMPARE(painted > 0, visible);
     }
 
     // Keys the view does not use go on to its parent, as in a memo.
     void unusedKeysPassOn()
     {
-        class Parent : public QWidget
-        {
-        public:
-            QList<int> keys;
-
-        protected:
-            void keyPressEvent(QKeyEvent *e) override
-            {
-                if (e->key() != Qt::Key_Control)
-                    keys << e->key();
-            }
-        } parent;
+        testutils::KeyRecordingParent parent;
         auto *view = new TTextView(&parent);
         parent.resize(200, 100);
         parent.show();
