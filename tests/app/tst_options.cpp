@@ -47,18 +47,6 @@ struct Tree
     OptionsStore store;
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
 } // namespace
 
 class TstOptions : public QObject
@@ -96,7 +84,7 @@ private slots:
             tree.store.save();
         }
         QVERIFY(!QFile::exists(session));
-        QVERIFY(readFile(dir.filePath("tetraline-options.ini")).contains("[Tool_A]"));
+        QVERIFY(testutils::readFile(dir.filePath("tetraline-options.ini")).contains("[Tool_A]"));
         Tree again(session);
         again.keepAll();
         QCOMPARE(again.tool.flag, true);
@@ -124,7 +112,7 @@ private slots:
             tree.tool.count = 5;
             tree.store.save();
         }
-        QVERIFY(readFile(options).contains("Count=5"));
+        QVERIFY(testutils::readFile(options).contains("Count=5"));
         {
             Tree tree(session);
             tree.keepAll();
@@ -132,16 +120,16 @@ private slots:
             tree.tool.count = 64;
             tree.store.save();
         }
-        QVERIFY(!readFile(options).contains("Count"));
+        QVERIFY(!testutils::readFile(options).contains("Count"));
     }
 
     void badValuesLeaveDefaults()
     {
         QTemporaryDir dir;
         const QString session = dir.filePath("s.ini");
-        QVERIFY(writeFile(dir.filePath("s-options.ini"),
-                          "[Tool_A]\nFlag=maybe\nCount=12abc\nName=kept\nNoSuch=1\n"
-                          "[Missing_Object]\nFlag=true\n"));
+        QVERIFY(testutils::writeFile(dir.filePath("s-options.ini"),
+                                     "[Tool_A]\nFlag=maybe\nCount=12abc\nName=kept\nNoSuch=1\n"
+                                     "[Missing_Object]\nFlag=true\n"));
         Tree tree(session);
         tree.keepAll();
         tree.store.add("Missing_Object", "Flag");

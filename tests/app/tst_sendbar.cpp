@@ -28,7 +28,7 @@ namespace {
 
 QWidget *bar(ConnectionId id)
 {
-    return FmMain->findChild<QWidget *>(QStringLiteral("SendLine_") + QChar(u'A' + int(id)));
+    return child<QWidget>(QStringLiteral("SendLine_") + QChar(u'A' + int(id)));
 }
 
 template<typename W> W *part(ConnectionId id, const char *role)
@@ -114,10 +114,7 @@ QString writeRandomFile(const QTemporaryDir &dir, qsizetype size, QByteArray *co
     QRandomGenerator generator(size);
     generator.fillRange(reinterpret_cast<quint32 *>(content->data()), size / 4);
     const QString path = dir.filePath("data.bin");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*content) != size)
-        return {};
-    return path;
+    return testutils::writeFile(path, *content) ? path : QString();
 }
 
 } // namespace
@@ -246,9 +243,7 @@ private slots:
             QCOMPARE(press(Qt::Key_Down), "draft");
             bar(ConnectionId::A)->setProperty("Hex", true);
         }
-        QFile sessionFile(session);
-        QVERIFY(sessionFile.open(QIODevice::ReadOnly));
-        QVERIFY(!sessionFile.readAll().contains("SendLine"));
+        QVERIFY(!testutils::readFile(session).contains("SendLine"));
         QVERIFY(QFile::exists(dir.filePath("tetraline-options.ini")));
 
         AppFixture again({}, session);

@@ -13,11 +13,10 @@ Q_DECLARE_METATYPE(TBaudRate)
 
 namespace {
 
-QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
+QString writeTextFile(const QTemporaryDir &dir, const QByteArray &content)
 {
     const QString path = dir.filePath("f.txt");
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
+    return testutils::writeFile(path, content) ? path : QString();
 }
 
 } // namespace
@@ -58,7 +57,7 @@ private slots:
         QSignalSpy counts(&serial, &TLazSerial::OnStatus);
         QSignalSpy finished(&sender, &FileSender::finished);
         QString error;
-        QVERIFY(sender.start(writeFile(dir, content), &error));
+        QVERIFY(sender.start(writeTextFile(dir, content), &error));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QCOMPARE(finished.first().at(0).value<FileSender::Outcome>(), FileSender::Outcome::Done);
         QCOMPARE(finished.first().at(1).toLongLong(), content.size());
@@ -80,7 +79,7 @@ private slots:
         FileSender sender(&serial);
         QSignalSpy finished(&sender, &FileSender::finished);
         QString error;
-        QVERIFY(sender.start(writeFile(dir, QByteArray(1000, 'y')), &error));
+        QVERIFY(sender.start(writeTextFile(dir, QByteArray(1000, 'y')), &error));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.first().at(0).value<FileSender::Outcome>(), FileSender::Outcome::Failed);
         QCOMPARE(finished.first().at(1).toLongLong(), 0);
