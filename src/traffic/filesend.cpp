@@ -33,6 +33,11 @@ bool FileSender::start(const QString &path, QString *error)
         *error = QStringLiteral("Cannot send %1: it is a folder.").arg(path);
         return false;
     }
+    // Opening a pipe would wait for a writer, and a device has no end to send.
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("Cannot send %1: it is not a regular file.").arg(path);
+        return false;
+    }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Cannot read %1: %2.").arg(path, m_file.errorString());

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -367,6 +368,8 @@ private slots:
                                  << "Cannot read %1: No such file or directory.";
         QTest::newRow("folder") << ""
                                 << "Cannot send %1: it is a folder.";
+        QTest::newRow("pipe") << "fifo"
+                              << "Cannot send %1: it is not a regular file.";
     }
     void unreadableFile()
     {
@@ -374,6 +377,8 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString path = name.isEmpty() ? dir.path() : dir.filePath(name);
+        if (name == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         AppFixture app;
         OpenLine line(ConnectionId::A);
         QVERIFY(line.ok());
