@@ -25,7 +25,10 @@ int main(int argc, char **argv)
         return benchResponsiveness();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|startup\n",
+    if (std::strcmp(mode, "filesend") == 0)
+        return benchFileSend();
+    std::fprintf(stderr,
+                 "usage: %s receive|receive4|append|filesend|paced|responsiveness|startup\n",
                  argv[0]);
     return 2;
 }
