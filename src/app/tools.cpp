@@ -30,30 +30,7 @@ void addSendBar(TFmMain *window, OptionsStore *options, const Connection &c)
     c.Term->addAction(action);
 }
 
-void addOtherDevice(TFmMain *window, const Connection &c)
-{
-    auto *action = new QAction(QStringLiteral("&Other device…"), c.Port);
-    action->setObjectName(QStringLiteral("Act_OtherDevice_") + letterOf(c.id));
-    QObject::connect(action, &QAction::triggered, window,
-                     [window, &c] { askOtherDevice(c, *window->Mem_Messages, window); });
-    c.Port->addAction(action);
-    c.Port->setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-} // namespace
-
-void installTools(TFmMain *window)
-{
-    auto *options = new OptionsStore(window, window->IniPropStorage1->fileName(), window);
-    options->setObjectName(QStringLiteral("Options"));
-    QObject::connect(window, &TFmMain::Closed, options, &OptionsStore::save);
-    QObject::connect(window, &TFmMain::Destroying, options, &OptionsStore::save);
-    for (const Connection &c : window->connections()) {
-        addSendBar(window, options, c);
-        addOtherDevice(window, c);
-    }
-}
-
+// Asks for any device path and uses it as if it had been picked from the port list.
 void askOtherDevice(const Connection &c, LineView &log, QWidget *parent)
 {
     const QString con = conName(c.id);
@@ -80,4 +57,28 @@ void askOtherDevice(const Connection &c, LineView &log, QWidget *parent)
     }
     c.Port->setItemIndex(int(index));
     deviceChosen(c, device, log);
+}
+
+void addOtherDevice(TFmMain *window, const Connection &c)
+{
+    auto *action = new QAction(QStringLiteral("&Other device…"), c.Port);
+    action->setObjectName(QStringLiteral("Act_OtherDevice_") + letterOf(c.id));
+    QObject::connect(action, &QAction::triggered, window,
+                     [window, &c] { askOtherDevice(c, *window->Mem_Messages, window); });
+    c.Port->addAction(action);
+    c.Port->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+} // namespace
+
+void installTools(TFmMain *window)
+{
+    auto *options = new OptionsStore(window, window->IniPropStorage1->fileName(), window);
+    options->setObjectName(QStringLiteral("Options"));
+    QObject::connect(window, &TFmMain::Closed, options, &OptionsStore::save);
+    QObject::connect(window, &TFmMain::Destroying, options, &OptionsStore::save);
+    for (const Connection &c : window->connections()) {
+        addSendBar(window, options, c);
+        addOtherDevice(window, c);
+    }
 }
