@@ -4,7 +4,9 @@
 int benchReceive(int connections);
 int benchPaced();
 int benchResponsiveness();
+int benchStalledLine();
 int benchAppend();
 int benchFileSend();
+int benchLineTest();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

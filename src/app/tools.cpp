@@ -6,6 +6,7 @@
 #include "app/umain.h"
 #include "connection/portselect.h"
 #include "platform/serial/lazserial.h"
+#include "platform/serial/serialline.h"
 #include "platform/widgets/combobox.h"
 #include "session/inipropstorage.h"
 
@@ -43,7 +44,9 @@ void askOtherDevice(const Connection &c, LineView &log, QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString device = dialog.textValue();
-    if (const QString error = deviceNameError(device); !error.isEmpty()) {
+    const QString error =
+        device.isEmpty() ? QStringLiteral("No device name given.") : deviceNameError(device);
+    if (!error.isEmpty()) {
         QMessageBox::warning(parent, QStringLiteral("Tetraline"),
                              error + QStringLiteral("\n") + con + QStringLiteral(" keeps ") +
                                  c.Serial->Device() + u'.');

@@ -29,18 +29,3 @@ void deviceChosen(const Connection &c, const QString &device, LineView &log)
     c.Accord->setCaption(con + QStringLiteral(" - ") + c.Serial->Device());
     log.appendLine(con + QStringLiteral(" set to ") + device);
 }
-
-QString deviceNameError(const QString &device)
-{
-    if (device.isEmpty())
-        return QStringLiteral("No device name given.");
-    for (qsizetype i = 0; i < device.size(); ++i) {
-        const QChar c = device.at(i);
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("The device name holds a control character (code %1 at position "
-                                  "%2); such a name cannot be a device.")
-                .arg(c.unicode())
-                .arg(i + 1);
-    }
-    return {};
-}

@@ -14,6 +14,3 @@ void portListDropDown(QObject *list);
 void portChosen(const Connection &c, LineView &log);
 // The same for a device name the user typed rather than picked.
 void deviceChosen(const Connection &c, const QString &device, LineView &log);
-
-// Why a typed device name cannot be used (a control character in it); empty when it can.
-QString deviceNameError(const QString &device);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kWaitMs = 10;
-// Small enough that a piece at the slowest rates holds a blocking write only briefly.
+// Small pieces at slow rates keep what waits in front of the line short.
 constexpr qint64 kSmallestPiece = 16;
 constexpr qint64 kLargestPiece = 16384;
 
@@ -46,8 +46,8 @@ bool FileSender::start(const QString &path, QString *error)
     m_total = m_file.size();
     m_handed = 0;
     m_taken = 0;
-    m_sinceTaken.start();
     connect(m_serial, &TLazSerial::OnStatus, this, &FileSender::onStatus);
+    connect(m_serial, &TLazSerial::OutputDiscarded, this, &FileSender::onDiscarded);
     m_timer.start(0);
     return true;
 }
@@ -68,35 +68,29 @@ qint64 FileSender::pieceSize() const
     return std::clamp<qint64>(rate / 10 / 50, kSmallestPiece, kLargestPiece);
 }
 
+void FileSender::fail(const QString &why)
+{
+    finish(Outcome::Failed, QStringLiteral("Stopped: %1. %2 of %3 bytes of %4 sent.")
+                                .arg(why)
+                                .arg(m_taken)
+                                .arg(m_total)
+                                .arg(QFileInfo(m_file.fileName()).fileName()));
+}
+
 void FileSender::step()
 {
     if (!running())
         return;
-    const QString name = QFileInfo(m_file.fileName()).fileName();
-    const auto stopped = [&](const QString &why) {
-        finish(Outcome::Failed, QStringLiteral("Stopped: %1. %2 of %3 bytes of %4 sent.")
-                                    .arg(why)
-                                    .arg(m_taken)
-                                    .arg(m_total)
-                                    .arg(name));
-    };
     if (!m_serial || !m_serial->Active())
-        return stopped(QStringLiteral("the Connection was switched off"));
+        return fail(QStringLiteral("the Connection was switched off"));
 
     const qint64 piece = pieceSize();
     const qint64 waiting = m_handed - m_taken;
-    if (waiting > 0) {
-        const int limit = m_serial->SynSer()->DeadlockTimeout();
-        if (m_sinceTaken.hasExpired(limit)) {
-            return stopped(QStringLiteral("the line did not take %1 bytes within %2 ms")
-                               .arg(waiting)
-                               .arg(limit));
-        }
-    }
     if (m_handed >= m_total) {
         if (waiting <= 0)
-            return finish(Outcome::Done,
-                          QStringLiteral("Sent %1: %2 bytes.").arg(name).arg(m_taken));
+            return finish(Outcome::Done, QStringLiteral("Sent %1: %2 bytes.")
+                                             .arg(QFileInfo(m_file.fileName()).fileName())
+                                             .arg(m_taken));
         m_timer.start(kWaitMs);
         return;
     }
@@ -107,9 +101,7 @@ void FileSender::step()
     }
     const QByteArray bytes = m_file.read(std::min(piece, m_total - m_handed));
     if (bytes.isEmpty())
-        return stopped(QStringLiteral("reading the file failed (%1)").arg(m_file.errorString()));
-    if (waiting <= 0)
-        m_sinceTaken.start();
+        return fail(QStringLiteral("reading the file failed (%1)").arg(m_file.errorString()));
     m_handed += bytes.size();
     m_serial->WriteBytes(bytes);
     if (!running())
@@ -122,11 +114,12 @@ void FileSender::onStatus(QObject *, LazSerial::THookSerialReason reason, const 
 {
     if (reason != LazSerial::HR_WriteCount)
         return;
-    const qint64 count = value.toLongLong();
-    if (count > 0) {
-        m_taken = std::min(m_handed, m_taken + count);
-        m_sinceTaken.start();
-    }
+    m_taken = std::min(m_handed, m_taken + std::max<qint64>(0, value.toLongLong()));
+}
+
+void FileSender::onDiscarded(QObject *, qint64 bytes, int limitMs)
+{
+    fail(QStringLiteral("the line did not take %1 bytes within %2 ms").arg(bytes).arg(limitMs));
 }
 
 void FileSender::finish(Outcome outcome, const QString &message)
@@ -134,7 +127,7 @@ void FileSender::finish(Outcome outcome, const QString &message)
     m_timer.stop();
     m_file.close();
     if (m_serial)
-        disconnect(m_serial, &TLazSerial::OnStatus, this, &FileSender::onStatus);
+        disconnect(m_serial, nullptr, this, nullptr);
     emit progress(m_taken, m_total);
     emit finished(outcome, m_taken, message);
 }

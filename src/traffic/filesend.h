@@ -3,7 +3,6 @@
 
 #include "platform/serial/serialtypes.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +14,8 @@ class TLazSerial;
 // Sends a file's bytes through a serial component in pieces, one piece per turn of the event
 // loop, so the window keeps working. A piece is about 20 ms of the line's nominal rate, and
 // the next one goes only once the line has taken nearly all before it (as its WriteCount
-// reports tell), so nothing piles up in front of a slow line.
+// reports tell), so nothing piles up in front of a slow line. Output the line drops after its
+// time limit ends the send as a failure.
 class FileSender : public QObject
 {
     Q_OBJECT
@@ -42,13 +42,14 @@ signals:
 private:
     void step();
     void onStatus(QObject *sender, LazSerial::THookSerialReason reason, const QString &value);
+    void onDiscarded(QObject *sender, qint64 bytes, int limitMs);
+    void fail(const QString &why);
     void finish(Outcome outcome, const QString &message);
     qint64 pieceSize() const;
 
     QPointer<TLazSerial> m_serial;
     QFile m_file;
     QTimer m_timer;
-    QElapsedTimer m_sinceTaken;
     qint64 m_total = 0;
     qint64 m_handed = 0;
     qint64 m_taken = 0;

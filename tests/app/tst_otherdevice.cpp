@@ -100,17 +100,13 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("tab") << "/dev/tty\tUSB0"
-                             << "The device name holds a control character (code 9 at position 9)";
-        QTest::newRow("line break")
-            << "/dev/ttyUSB0\n"
-            << "The device name holds a control character (code 10 at position 13)";
-        QTest::newRow("delete")
-            << QString("/dev/\x7f")
-            << "The device name holds a control character (code 127 at position 6)";
-        QTest::newRow("C1 control")
-            << QString::fromUtf16(u"/dev/\u0085x")
-            << "The device name holds a control character (code 133 at position 6)";
+        const QString control =
+            "A device name cannot hold control characters, such as a line break or a tab.";
+        QTest::newRow("tab") << "/dev/tty\tUSB0" << control;
+        QTest::newRow("line break") << "/dev/ttyUSB0\n" << control;
+        QTest::newRow("delete") << QString("/dev/\x7f") << control;
+        QTest::newRow("trailing blank") << "/dev/ttyUSB0 "
+                                        << "A device name cannot begin or end with a blank.";
         QTest::newRow("empty") << ""
                                << "No device name given.";
     }

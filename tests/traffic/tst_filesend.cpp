@@ -75,7 +75,7 @@ private slots:
         serial.setDevice("COM3");
         serial.SynSer()->setDeadlockTimeout(100);
         serial.setActive(true);
-        line()->stallWrites = true;
+        line()->room = 0;
         FileSender sender(&serial);
         QSignalSpy finished(&sender, &FileSender::finished);
         QString error;
