@@ -31,8 +31,6 @@ public:
     void cancel();
     bool running() const { return m_file.isOpen(); }
     qint64 total() const { return m_total; }
-    // Bytes the line has taken.
-    qint64 sent() const { return m_taken; }
 
 signals:
     void progress(qint64 sent, qint64 total);
