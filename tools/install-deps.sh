@@ -4,7 +4,8 @@
 # "--lint" adds lintian, which CI runs over the package.
 set -e
 PACKAGES="cmake ninja-build g++ clang clang-format libclang-rt-14-dev llvm-14 \
-qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libxkbcommon-dev fonts-liberation2 \
+qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libxkbcommon-dev \
+fonts-liberation2 fonts-dejavu-extra \
 xvfb xauth desktop-file-utils appstream dpkg-dev file"
 if [ "$1" = "--lint" ]; then
     PACKAGES="$PACKAGES lintian"

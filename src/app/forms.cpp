@@ -12,3 +12,10 @@ void createForms()
     new TFmAbout(FmMain);
     FmMain->show();
 }
+
+QFont layoutFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setPixelSize(11);
+    return font;
+}

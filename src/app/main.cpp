@@ -30,6 +30,8 @@ int main(int argc, char *argv[])
     int qtArgc = static_cast<int>(qtArguments.size());
 
     QApplication app(qtArgc, qtArgv.data());
+    // Desktops match the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tetraline"));
     if (!command.sessionFile.isEmpty())
         TIniPropStorage::setSessionFileOverride(command.sessionFile);
     createForms();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 
+#include "app/forms.h"
+
 #include "connection/linesettings.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
@@ -16,6 +18,8 @@
 #include "platform/widgets/timer.h"
 #include "session/inipropstorage.h"
 #include "session/sessionproperties.h"
+
+#include <QIcon>
 
 namespace {
 
@@ -57,6 +61,15 @@ TFont courierNew(int height, TColor color)
     f.Quality = TFont::fqDraft;
     f.CharSet = TFont::ANSI_CHARSET;
     return f;
+}
+
+// A label as wide as its caption, as labels size themselves.
+TLabel *label(QWidget *parent, const QString &name, int left, int top, const QString &caption)
+{
+    auto *l = placed<TLabel>(parent, name, left, top, 0, 15);
+    l->setCaption(caption);
+    l->resize(l->sizeHint().width(), l->height());
+    return l;
 }
 
 TComboBox *selector(QWidget *parent, const QString &name, int left, int top, int width,
@@ -107,6 +120,8 @@ void TFmMain::buildLayout()
 {
     setObjectName(QStringLiteral("FmMain"));
     setCaption(QStringLiteral("Tetraline"));
+    setWindowIcon(QIcon(QStringLiteral(":/tetraline.svg")));
+    setFont(layoutFont());
     resize(655, 535);
     setColor(clNone);
     setKeyPreview(true);
@@ -322,8 +337,7 @@ void TFmMain::buildSettingsTab()
     sGeneral->setCaption(QStringLiteral("General"));
     sGeneral->setImageIndex(4);
     PageControl2->addPage(sGeneral);
-    Label9 = placed<TLabel>(sGeneral, QStringLiteral("Label9"), 8, 7, 120, 15);
-    Label9->setCaption(QStringLiteral("Dock handle colour:"));
+    Label9 = label(sGeneral, QStringLiteral("Label9"), 8, 7, QStringLiteral("Dock handle colour:"));
     Ed_But_Drag_Drop_Colour =
         placed<TEditButton>(sGeneral, QStringLiteral("Ed_But_Drag_Drop_Colour"), 8, 24, 55, 23);
     Label10 = placed<TLabel>(sGeneral, QStringLiteral("Label10"), 16, 64, 16, 24);
@@ -351,14 +365,12 @@ void TFmMain::buildSettingsSubTab(Connection &c)
     PageControl2->addPage(c.SettingsTab);
 
     QWidget *page = c.SettingsTab;
-    c.BackgroundLabel =
-        placed<TLabel>(page, QStringLiteral("Label") + QString::number(2 * n + 1), 8, 8, 85, 15);
-    c.BackgroundLabel->setCaption(QStringLiteral("Background Colour:"));
+    c.BackgroundLabel = label(page, QStringLiteral("Label") + QString::number(2 * n + 1), 8, 8,
+                              QStringLiteral("Background Colour:"));
     c.BackgroundColour =
         placed<TEditButton>(page, named("Ed_But_Term", id, "_Colour"), 8, 24, 55, 23);
-    c.TextLabel =
-        placed<TLabel>(page, QStringLiteral("Label") + QString::number(2 * n + 2), 8, 56, 85, 15);
-    c.TextLabel->setCaption(QStringLiteral("Text Colour:"));
+    c.TextLabel = label(page, QStringLiteral("Label") + QString::number(2 * n + 2), 8, 56,
+                        QStringLiteral("Text Colour:"));
     c.TextColour =
         placed<TEditButton>(page, named("Ed_But_Term", id, "_TextColour"), 8, 72, 55, 23);
 
