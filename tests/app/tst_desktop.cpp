@@ -3,8 +3,15 @@
 #include "app/umain.h"
 #include "common/appfixture.h"
 #include "common/testutils.h"
+#include "platform/widgets/combobox.h"
 #include "platform/widgets/eclink.h"
+#include "platform/widgets/ecswitch.h"
+#include "platform/widgets/editbutton.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/pagecontrol.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -64,6 +72,56 @@ QList<Caption> captions(QWidget *window)
     return result;
 }
 
+// The accessible name of every control under `iface`: what takes the focus, and the tabs.
+void controlNames(QAccessibleInterface *iface, QStringList &names, QStringList &unnamed)
+{
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child)
+            continue;
+        auto *w = qobject_cast<QWidget *>(child->object());
+        // A selector's drop-down list is a window of its own, part of the selector.
+        if (w && w->window() != qobject_cast<QWidget *>(iface->object())->window())
+            continue;
+        // What is hidden for good (the tab bars' unused scroll buttons) is no control; a tab
+        // bar is spoken as its current tab, each tab is a control of its own.
+        const bool control = child->role() == QAccessible::PageTab ||
+                             (w && (w->focusPolicy() & Qt::TabFocus) && !w->isHidden() &&
+                              child->role() != QAccessible::PageTabList);
+        if (control) {
+            const QString name = child->text(QAccessible::Name);
+            if (name.isEmpty())
+                unnamed << (w ? w->objectName() + " " + w->metaObject()->className()
+                              : QStringLiteral("a tab"));
+            else
+                names << name;
+        }
+        controlNames(child, names, unnamed);
+    }
+}
+
+QString nameOf(QWidget *w)
+{
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+// The focus chain that Tab walks from `first` until it comes back there.
+QList<QWidget *> tabChain(QWidget *first)
+{
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> chain;
+    for (int i = 0; i < 300 && focused() && (i == 0 || focused() != first); ++i) {
+        chain << focused();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    }
+    return chain;
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -73,6 +131,10 @@ class TestDesktop : public QObject
 private slots:
     void captionsFit();
     void aboutBox();
+    void accessibleNames();
+    void tabReachesEveryControlInOrder();
+    void tabLeavesSendStrings();
+    void questionMarkOpensAboutFromKeyboard();
 };
 
 void TestDesktop::captionsFit()
@@ -107,6 +169,117 @@ void TestDesktop::aboutBox()
     QVERIFY(!FmAbout->Label_Version->geometry().intersects(FmAbout->ECLink1->geometry()));
     for (QWidget *window : {static_cast<QWidget *>(FmMain), static_cast<QWidget *>(FmAbout)})
         QVERIFY(!window->windowIcon().pixmap(32).isNull());
+}
+
+void TestDesktop::accessibleNames()
+{
+    AppFixture app;
+    QStringList names;
+    QStringList unnamed;
+    controlNames(QAccessible::queryAccessibleInterface(FmMain), names, unnamed);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    QVERIFY(names.size() > 80);
+    QStringList repeated;
+    for (const QString &name : names) {
+        if (names.count(name) > 1 && !repeated.contains(name))
+            repeated << name;
+    }
+    QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(", ")));
+
+    QCOMPARE(nameOf(con(ConnectionId::A).Baud), QStringLiteral("Con A baud rate"));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(con(ConnectionId::A).Baud)->text(QAccessible::Value),
+        QStringLiteral("br___110"));
+    QCOMPARE(nameOf(con(ConnectionId::D).Port), QStringLiteral("Con D port"));
+    QCOMPARE(nameOf(con(ConnectionId::B).Switch), QStringLiteral("Con B switch, off"));
+    QCOMPARE(nameOf(con(ConnectionId::C).Term), QStringLiteral("Terminal C"));
+    QCOMPARE(nameOf(FmMain->Mem_Messages), QStringLiteral("Message log"));
+    QCOMPARE(nameOf(con(ConnectionId::A).SendMemo), QStringLiteral("Terminal A send strings"));
+    QCOMPARE(nameOf(con(ConnectionId::B).BackgroundColour->button()),
+             QStringLiteral("Choose Terminal B background colour"));
+    // The name follows the switch, and a selector keeps its name whatever it shows.
+    con(ConnectionId::B).Switch->setChecked(false);
+    QCOMPARE(nameOf(con(ConnectionId::B).Switch), QStringLiteral("Con B switch, on"));
+    con(ConnectionId::B).Switch->setChecked(true);
+    con(ConnectionId::A).Baud->setItemIndex(12);
+    QCOMPARE(nameOf(con(ConnectionId::A).Baud), QStringLiteral("Con A baud rate"));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(con(ConnectionId::A).Baud)->text(QAccessible::Value),
+        QStringLiteral("br115200"));
+}
+
+void TestDesktop::tabReachesEveryControlInOrder()
+{
+    AppFixture app;
+    FmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FmMain));
+    const Connection &a = con(ConnectionId::A);
+    const QList<QWidget *> chain = tabChain(a.Port);
+    QCOMPARE(focused(), a.Port);
+
+    for (QWidget *w : FmMain->findChildren<QWidget *>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && w->window() == FmMain)
+            QVERIFY2(chain.contains(w), qPrintable(w->objectName() + " " + nameOf(w)));
+    }
+    // The open page's controls in their laid-out order (the send box is off while A is).
+    const QList<QWidget *> page = {a.Port,     a.Baud, a.DataBits,     a.Parity,
+                                   a.StopBits, a.Flow, a.SendInterval, a.Switch};
+    for (int i = 0; i < page.size(); ++i)
+        QCOMPARE(chain.indexOf(page[i]), i);
+    // The send strings boxes A to D, one after another.
+    const int memoA = chain.indexOf(a.SendMemo);
+    QVERIFY(memoA > 0);
+    for (ConnectionId id : AllConnections)
+        QCOMPARE(chain.indexOf(con(id).SendMemo), memoA + static_cast<int>(id));
+    QVERIFY(chain.contains(FmMain->Label10));
+
+    // A terminal is a stop of its own, and Tab leaves it.
+    FmMain->PageControl1->setActivePage(a.TermTab);
+    const QList<QWidget *> terminalChain = tabChain(a.Term);
+    QVERIFY(terminalChain.size() > 1);
+    QVERIFY(terminalChain.contains(a.Port));
+}
+
+void TestDesktop::tabLeavesSendStrings()
+{
+    AppFixture app;
+    FmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FmMain));
+    TMemo *memo = con(ConnectionId::B).SendMemo;
+    const QStringList lines = memo->Lines();
+    memo->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), memo);
+    memo->moveCursor(QTextCursor::Start);
+
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(focused(), memo);
+    QCOMPARE(memo->Lines().value(0), "\t" + lines.value(0));
+
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QCOMPARE(focused(), con(ConnectionId::C).SendMemo);
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), memo);
+    QCOMPARE(memo->Lines().value(0), "\t" + lines.value(0));
+    QCOMPARE(memo->Lines().size(), lines.size());
+}
+
+void TestDesktop::questionMarkOpensAboutFromKeyboard()
+{
+    AppFixture app;
+    FmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FmMain));
+    FmMain->PageControl2->setActivePage(FmMain->sGeneral);
+    FmMain->Label10->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), FmMain->Label10);
+    bool shown = false;
+    testutils::whenModalShown([&shown](QWidget *modal) {
+        shown = modal == FmAbout;
+        FmAbout->close();
+    });
+    QTest::keyClick(FmMain->Label10, Qt::Key_Space);
+    QVERIFY(shown);
+    QVERIFY(!FmAbout->isVisible());
 }
 
 TETRALINE_TEST(TestDesktop);

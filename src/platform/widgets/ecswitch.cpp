@@ -76,6 +76,12 @@ void TECSwitch::setShowHint(bool show)
     updateToolTip();
 }
 
+void TECSwitch::setAccessibleLabel(const QString &label)
+{
+    m_accessibleLabel = label;
+    updateAccessibleText();
+}
+
 void TECSwitch::updateToolTip()
 {
     setToolTip(m_showHint ? m_hint : QString());
@@ -86,13 +92,13 @@ void TECSwitch::updateAccessibleText()
     // Checked is the off position, so "checked" would mislead a screen reader: say on/off.
     switch (m_state) {
     case Lcl::cbUnchecked:
-        setAccessibleName(tr("Switch: on"));
+        setAccessibleName(m_accessibleLabel + tr(", on"));
         break;
     case Lcl::cbChecked:
-        setAccessibleName(tr("Switch: off"));
+        setAccessibleName(m_accessibleLabel + tr(", off"));
         break;
     case Lcl::cbGrayed:
-        setAccessibleName(tr("Switch: undetermined"));
+        setAccessibleName(m_accessibleLabel + tr(", undetermined"));
         break;
     }
     setAccessibleDescription(m_hint);

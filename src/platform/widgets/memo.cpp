@@ -2,6 +2,7 @@
 #include "platform/widgets/memo.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,6 +12,18 @@ TMemo::TMemo(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     setUndoRedoEnabled(false);
+    setWantTabs(false);
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (!WantTabs() && !isReadOnly() && event->key() == Qt::Key_Tab &&
+        event->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 QStringList TMemo::Lines() const

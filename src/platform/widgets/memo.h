@@ -18,6 +18,7 @@ class TMemo : public QPlainTextEdit, public LineView
     Q_PROPERTY(TColor Color READ Color WRITE setColor)
     Q_PROPERTY(TFont Font READ Font WRITE setFont)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE setWordWrap)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE setWantTabs)
 
 public:
     explicit TMemo(QWidget *parent = nullptr);
@@ -30,9 +31,15 @@ public:
     void setFont(const TFont &font);
     bool WordWrap() const { return lineWrapMode() != NoWrap; }
     void setWordWrap(bool on) { setLineWrapMode(on ? WidgetWidth : NoWrap); }
+    // Off: Tab moves the focus on, and Ctrl+Tab types a tab.
+    bool WantTabs() const { return !tabChangesFocus(); }
+    void setWantTabs(bool on) { setTabChangesFocus(!on); }
 
     void appendLine(const QString &line) override;
     int lineCount() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyColors();
