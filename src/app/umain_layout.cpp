@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 
+#include "app/colours.h"
 #include "app/forms.h"
 
 #include "connection/linesettings.h"
@@ -410,6 +411,7 @@ void TFmMain::buildSettingsTab()
     question.Style = TFont::fsBold;
     Label10->setFont(question);
     Label10->setAccessibleName(QStringLiteral("About Tetraline"));
+    keepTextReadable(Label10);
     new ActivateOnKey(Label10);
     Button1 = placed<TButton>(sGeneral, QStringLiteral("Button1"), 120, 80, 75, 25);
     Button1->setText(QStringLiteral("Button1"));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/colours.h"
 #include "app/uabout.h"
 #include "app/umain.h"
 #include "common/appfixture.h"
@@ -7,17 +8,23 @@
 #include "platform/widgets/eclink.h"
 #include "platform/widgets/ecswitch.h"
 #include "platform/widgets/editbutton.h"
+#include "platform/widgets/imagelist.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/pagecontrol.h"
+#include "session/inifile.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -122,6 +129,27 @@ QList<QWidget *> tabChain(QWidget *first)
     return chain;
 }
 
+// The share of an icon's visible pixels that stand out (contrast 3 or more) on `background`.
+double standingOut(const QPixmap &icon, const QColor &background)
+{
+    const QImage own = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage shown(own.size(), QImage::Format_ARGB32);
+    shown.fill(background);
+    QPainter(&shown).drawImage(0, 0, own);
+    int visible = 0;
+    int standing = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            if (qAlpha(own.pixel(x, y)) < 128)
+                continue;
+            ++visible;
+            if (contrastRatio(QColor(shown.pixel(x, y)), background) >= 3)
+                ++standing;
+        }
+    }
+    return visible == 0 ? 0 : double(standing) / visible;
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -135,6 +163,10 @@ private slots:
     void tabReachesEveryControlInOrder();
     void tabLeavesSendStrings();
     void questionMarkOpensAboutFromKeyboard();
+    void iconsStandOutOnLightAndDark();
+    void questionMarkReadableInDarkPalette();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
 };
 
 void TestDesktop::captionsFit()
@@ -280,6 +312,98 @@ void TestDesktop::questionMarkOpensAboutFromKeyboard()
     QTest::keyClick(FmMain->Label10, Qt::Key_Space);
     QVERIFY(shown);
     QVERIFY(!FmAbout->isVisible());
+}
+
+void TestDesktop::iconsStandOutOnLightAndDark()
+{
+    AppFixture app;
+    const QColor light(0xef, 0xef, 0xef);
+    const QColor dark(0x35, 0x35, 0x35);
+    QStringList faint;
+    for (int i = 1; i <= 4; ++i) {
+        for (const QColor &background : {light, dark}) {
+            const double share = standingOut(FmMain->ImageList1->pixmap(i), background);
+            if (share < 0.25)
+                faint << QStringLiteral("image %1 on %2: %3")
+                             .arg(i)
+                             .arg(background.name())
+                             .arg(share);
+        }
+    }
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(", ")));
+}
+
+void TestDesktop::questionMarkReadableInDarkPalette()
+{
+    AppFixture app;
+    TLabel *question = FmMain->Label10;
+    const auto text = [question] { return question->palette().color(QPalette::WindowText); };
+    // The laid-out blue where it reads well.
+    QCOMPARE(text(), QColor(Qt::blue));
+
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    QTRY_VERIFY(contrastRatio(text(), question->palette().color(QPalette::Window)) >= 4.5);
+    QVERIFY(text().blue() > text().red() && text().blue() > text().green());
+
+    QApplication::setPalette(light);
+    QTRY_COMPARE(text(), QColor(Qt::blue));
+}
+
+void TestDesktop::windowFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("resizedTo");
+    QTest::addColumn<QSize>("saved");
+
+    // The offscreen screen is 800 x 600.
+    QTest::newRow("laid out") << QSize(655, 535) << QSize() << QSize(655, 535);
+    QTest::newRow("too large, kept") << QSize(2000, 1500) << QSize() << QSize(2000, 1500);
+    QTest::newRow("too high, kept") << QSize(700, 900) << QSize() << QSize(700, 900);
+    QTest::newRow("too large, then resized")
+        << QSize(2000, 1500) << QSize(640, 480) << QSize(640, 480);
+}
+
+void TestDesktop::windowFitsTheScreen()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QSize, resizedTo);
+    QFETCH(QSize, saved);
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("session.ini");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[TApplication.FmMain]\nFmMain_Height=%1\nFmMain_Width=%2\n")
+                       .arg(stored.height())
+                       .arg(stored.width())
+                       .toLatin1());
+    }
+    AppFixture app({}, path);
+    QVERIFY(QTest::qWaitForWindowExposed(FmMain));
+    const QRect available = FmMain->screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(FmMain->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(FmMain->frameGeometry().x())
+                                .arg(FmMain->frameGeometry().y())
+                                .arg(FmMain->frameGeometry().width())
+                                .arg(FmMain->frameGeometry().height())));
+    if (stored == QSize(655, 535))
+        QCOMPARE(FmMain->size(), stored);
+    QVERIFY((FmMain->frameGeometry().center() - available.center()).manhattanLength() <= 2);
+    if (resizedTo.isValid())
+        FmMain->resize(resizedTo);
+
+    FmMain->setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(FmMain->close());
+    IniFile ini;
+    QCOMPARE(ini.load(path), IniFile::LoadResult::Loaded);
+    QCOMPARE(ini.value(u"TApplication.FmMain", u"FmMain_Width"), QString::number(saved.width()));
+    QCOMPARE(ini.value(u"TApplication.FmMain", u"FmMain_Height"), QString::number(saved.height()));
 }
 
 TETRALINE_TEST(TestDesktop);
