@@ -175,8 +175,10 @@ void TFmMain::placeOnScreen()
     const QRect inner = geometry();
     QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    // Before the window manager has framed the window its frame is unknown: leave room for one.
-    if (frame.isNull())
+    // Before the window manager has framed the window its frame is unknown, and a position
+    // is then the client area's: leave room for a title bar above it.
+    const bool framed = !frame.isNull();
+    if (!framed)
         frame = QMargins(4, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 4, 4);
     const QSize room = available.size().shrunkBy(frame);
     if (width() > room.width() || height() > room.height()) {
@@ -187,8 +189,9 @@ void TFmMain::placeOnScreen()
     }
     QRect placed = frameGeometry();
     placed.moveCenter(available.center());
-    // The frame's top left is what move() places; keep the title bar on the screen.
-    move(qMax(placed.left(), available.left()), qMax(placed.top(), available.top()));
+    const QPoint least =
+        available.topLeft() + (framed ? QPoint() : QPoint(frame.left(), frame.top()));
+    move(qMax(placed.left(), least.x()), qMax(placed.top(), least.y()));
 }
 
 // The session keeps the size that was restored, unless the user has resized the window

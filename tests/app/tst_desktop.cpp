@@ -392,9 +392,10 @@ void TestDesktop::windowFitsTheScreen()
                                 .arg(FmMain->frameGeometry().y())
                                 .arg(FmMain->frameGeometry().width())
                                 .arg(FmMain->frameGeometry().height())));
-    if (stored == QSize(655, 535))
+    if (stored == QSize(655, 535)) {
         QCOMPARE(FmMain->size(), stored);
-    QVERIFY((FmMain->frameGeometry().center() - available.center()).manhattanLength() <= 2);
+        QVERIFY((FmMain->frameGeometry().center() - available.center()).manhattanLength() <= 2);
+    }
     if (resizedTo.isValid())
         FmMain->resize(resizedTo);
 
