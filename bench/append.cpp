@@ -7,6 +7,9 @@
 #include "platform/widgets/memo.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <malloc.h>
 
@@ -24,6 +27,26 @@ QString logLine(int n)
         .arg(n, 4, 10, QLatin1Char('0'))
         .left(66);
 }
+
+// The memo as the log used it before the view: each line inserted at the end with a
+// break after it, following the tail while at the bottom.
+struct MemoLog
+{
+    TMemo memo;
+
+    void appendLine(const QString &line)
+    {
+        QScrollBar *bar = memo.verticalScrollBar();
+        const bool atBottom = bar->value() == bar->maximum();
+        QTextCursor cursor(memo.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(line + QLatin1Char('\n'));
+        if (atBottom)
+            bar->setValue(bar->maximum());
+    }
+    qsizetype lineCount() const { return memo.document()->blockCount() - 1; }
+    void clear() { memo.clear(); }
+};
 
 template<typename View> void fill(View &view, qsizetype lines)
 {
@@ -95,9 +118,9 @@ int benchAppend()
            {QStringLiteral("chars"), double(store.byteCount())}});
 
     // The memo the view replaces, at the first two levels only: it is too slow beyond.
-    TMemo memo;
-    memo.resize(640, 400);
-    memo.show();
+    MemoLog memo;
+    memo.memo.resize(640, 400);
+    memo.memo.show();
     for (const qsizetype lines : {qsizetype(10), qsizetype(10000)}) {
         const double memoCost = costAt(memo, lines, 3);
         const double viewCost = costs[lines == 10 ? 0 : 1];

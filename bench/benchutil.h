@@ -37,25 +37,6 @@ void print(const QString &name, double value, const QString &unit, double refere
            const QString &referenceName = {}, const QString &goal = {}, int met = -1,
            std::vector<std::pair<QString, double>> extra = {});
 
-// A pseudo-terminal we made: a Connection opens slavePath(), the benchmark writes to the
-// master. The slave is raw, as a serial component sets it, and an own handle keeps it open.
-class Pty
-{
-public:
-    Pty();
-    ~Pty();
-    Pty(const Pty &) = delete;
-    Pty &operator=(const Pty &) = delete;
-    bool isValid() const { return m_master >= 0 && m_slave >= 0; }
-    int master() const { return m_master; }
-    QString slavePath() const { return m_path; }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_path;
-};
-
 // 64-byte lines ending in CR LF, numbered.
 QByteArray linePattern(qsizetype bytes);
 

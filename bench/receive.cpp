@@ -6,6 +6,7 @@
 
 #include "app/forms.h"
 #include "app/umain.h"
+#include "common/ptypair.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/ecswitch.h"
@@ -25,12 +26,12 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Ports
 {
-    std::vector<std::unique_ptr<Pty>> ptys;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
     std::vector<int> masters() const
     {
         std::vector<int> fds;
         for (const auto &p : ptys)
-            fds.push_back(p->master());
+            fds.push_back(p->masterFd());
         return fds;
     }
 };
@@ -39,7 +40,7 @@ Ports makePorts(int n)
 {
     Ports ports;
     for (int i = 0; i < n; ++i) {
-        ports.ptys.push_back(std::make_unique<Pty>());
+        ports.ptys.push_back(std::make_unique<PtyPair>());
         if (!ports.ptys.back()->isValid())
             qFatal("cannot make a pty");
     }

@@ -5,8 +5,10 @@
 
 #include "app/forms.h"
 #include "app/umain.h"
+#include "session/sessionfile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -111,5 +113,25 @@ int benchStartup(const char *self)
     print(QStringLiteral("startup.to_shown_window"), app * 1000, QStringLiteral("ms"), bare * 1000,
           QStringLiteral("bare Qt window"), QStringLiteral("<= 60 ms"), int(app * 1000 <= 60),
           {{QStringLiteral("runs"), double(runs)}});
+
+    // The same with a session file grown large by keys of other tools; put back afterwards.
+    const double mib = envNumber("BENCH_STARTUP_SESSION_MIB", 30);
+    QFile session(sessionFileBeside(QString::fromLocal8Bit(self)));
+    if (!session.open(QIODevice::ReadWrite))
+        return 1;
+    const QByteArray saved = session.readAll();
+    QByteArray big = saved + "\r\n[Other.Tool]\r\n";
+    const QByteArray value(90, 'v');
+    for (int i = 0; big.size() < qsizetype(mib * 1024 * 1024); ++i)
+        big += "Key" + QByteArray::number(i) + '=' + value + "\r\n";
+    session.resize(0);
+    session.write(big);
+    session.close();
+    const double large = median(timeChildren(self, "startup-child", runs));
+    if (session.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        session.write(saved);
+    print(QStringLiteral("startup.to_shown_window_large_session"), large * 1000,
+          QStringLiteral("ms"), app * 1000, QStringLiteral("small session"), {}, -1,
+          {{QStringLiteral("runs"), double(runs)}, {QStringLiteral("session_MiB"), mib}});
     return 0;
 }

@@ -111,7 +111,7 @@ void TFmMain::bindConnection(Connection &c)
     connect(c.Timer, &TTimer::OnTimer, this, h.timer);
     connect(c.Serial, &TLazSerial::OnRxData, this, h.rxData);
     connect(c.Serial, &TLazSerial::OnStatus, this, &TFmMain::Serial_Status);
-    // B's handshake boxes have no handler.
+    // B's handshake boxes have no handler; C's and D's run A's, which read A's boxes only.
     if (c.id != ConnectionId::B) {
         connect(c.CTS, &TCheckBox::OnChange, this, &TFmMain::ChkBx_A_CTSChange);
         connect(c.DSR, &TCheckBox::OnChange, this, &TFmMain::ChkBx_A_DSRChange);
@@ -282,12 +282,14 @@ void TFmMain::Serial_Status(QObject *, LazSerial::THookSerialReason Reason, cons
 
 void TFmMain::ChkBx_A_CTSChange(QObject *)
 {
+    // A's box, whichever box raised it.
     const Connection &a = m_connections[ConnectionId::A];
     a.Serial->SynSer()->setTestCTS(a.CTS->Checked());
 }
 
 void TFmMain::ChkBx_A_DSRChange(QObject *)
 {
+    // A's box, whichever box raised it.
     const Connection &a = m_connections[ConnectionId::A];
     a.Serial->SynSer()->setTestDSR(a.DSR->Checked());
 }

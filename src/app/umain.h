@@ -129,13 +129,6 @@ public slots:
     void Ed_But_TermD_TextColourButtonClick(QObject *Sender);
     void Ed_But_Drag_Drop_ColourButtonClick(QObject *Sender);
 
-signals:
-    // The session store saves after the close handler, and before destruction if
-    // the window was never closed.
-    void Created();
-    void Closed();
-    void Destroying();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The laid-out dock-handle colour of the terminal panels, as 0x00BBGGRR: a light magenta.
+constexpr TColor kDockHandleColour = 0xFF80FF;
+
 template<typename T, typename Parent> T *make(Parent *parent, const QString &name)
 {
     auto *obj = new T(parent);
@@ -337,7 +340,7 @@ void TFmMain::buildTerminalTab(Connection &c)
 
     c.TermPanel = panel(c.DockSite, QLatin1String(termPanels[index]),
                         QStringLiteral("Terminal ") + letterOf(id), true);
-    c.TermPanel->setColor(16744703);
+    c.TermPanel->setColor(kDockHandleColour);
     c.TermPanel->setCursor(Qt::DragMoveCursor);
     c.TermPanel->setDragDock(true);
     setAlign(c.TermPanel, TAlign::alClient);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/linesettings.h"
 
-#include "platform/serial/lazserial.h"
-
 #include <array>
 
 namespace {
@@ -22,12 +20,6 @@ constexpr std::array<const char *, 3> kStopBitsNames = {"1", "1.5", "2"};
 constexpr std::array<const char *, 3> kFlowNames = {"None", "Software", "HardWare"};
 
 } // namespace
-
-LineSettings lineSettingsOf(const TLazSerial &serial)
-{
-    return {serial.Device(), serial.BaudRate(), serial.DataBits(),
-            serial.Parity(), serial.StopBits(), serial.FlowControl()};
-}
 
 QString BaudRateName(TBaudRate v)
 {

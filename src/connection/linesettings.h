@@ -7,23 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class TLazSerial;
-
-// A Connection's settings; they live in its serial component.
-struct LineSettings
-{
-    QString Device;
-    TBaudRate BaudRate = LazSerial::br___110;
-    TDataBits DataBits = LazSerial::db8bits;
-    TParity Parity = LazSerial::pNone;
-    TStopBits StopBits = LazSerial::sbOne;
-    TFlowControl FlowControl = LazSerial::fcNone;
-
-    friend bool operator==(const LineSettings &, const LineSettings &) = default;
-};
-
-LineSettings lineSettingsOf(const TLazSerial &serial);
-
 // The texts log lines show for a value; never the selector's item text.
 QString BaudRateName(TBaudRate v);
 QString DataBitsName(TDataBits v);

@@ -75,6 +75,7 @@ void lineParameterChanged(LineParameter parameter, const QObject *sender,
     const int index = (c->*kind.selector)->ItemIndex();
     if (index >= 0 && index < kind.count) {
         kind.write(*c->Serial, index);
+        // A's CTS box, whichever Connection chose hardware flow: kept as it always was.
         if (parameter == LineParameter::FlowControl && index == LazSerial::fcHardware)
             connections[ConnectionId::A].CTS->setChecked(false);
     }

@@ -46,6 +46,7 @@ void switchChanged(const Connection &c, LineView &log)
         QMessageBox::critical(c.Switch->window(), QStringLiteral("Tetraline"),
                               QStringLiteral("An error occurred connecting ") + con +
                                   QStringLiteral(" to ") + c.Serial->Device() +
+                                  // LF then CR, in that order, as the box has always had it.
                                   QStringLiteral("\n\r") +
                                   QStringLiteral("The port is probably bound to another socket."));
         // Re-runs this handler, nested, down its switched-off path.

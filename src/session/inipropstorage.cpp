@@ -28,14 +28,9 @@ TIniPropStorage::TIniPropStorage(TForm *owner)
     : QObject(owner)
     , m_owner(owner)
 {
-    // The window announces these by name: the store cannot know the window's class.
-    const QMetaObject *meta = owner->metaObject();
-    if (meta->indexOfSignal("Created()") >= 0)
-        connect(owner, SIGNAL(Created()), this, SLOT(Restore()));
-    if (meta->indexOfSignal("Closed()") >= 0)
-        connect(owner, SIGNAL(Closed()), this, SLOT(saveOnClose()));
-    if (meta->indexOfSignal("Destroying()") >= 0)
-        connect(owner, SIGNAL(Destroying()), this, SLOT(saveOnDestroy()));
+    connect(owner, &TForm::Created, this, &TIniPropStorage::Restore);
+    connect(owner, &TForm::Closed, this, &TIniPropStorage::saveOnClose);
+    connect(owner, &TForm::Destroying, this, &TIniPropStorage::saveOnDestroy);
 }
 
 void TIniPropStorage::setSessionFileOverride(const QString &path)
@@ -62,6 +57,25 @@ QString TIniPropStorage::rootSection() const
            (name.isEmpty() ? QLatin1String(m_owner->metaObject()->className()) : name);
 }
 
+TIniPropStorage::FileStamp TIniPropStorage::FileStamp::of(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.fileTime(QFileDevice::FileModificationTime)};
+}
+
+IniFile::LoadResult TIniPropStorage::loadedFile(const QString &path)
+{
+    const FileStamp now = FileStamp::of(path);
+    if (path == m_iniPath && now == m_iniStamp && m_iniResult != IniFile::LoadResult::Unreadable)
+        return m_iniResult;
+    m_iniResult = m_ini.load(path);
+    m_iniPath = path;
+    m_iniStamp = now;
+    return m_iniResult;
+}
+
 void TIniPropStorage::Restore()
 {
     if (!m_active)
@@ -69,10 +83,9 @@ void TIniPropStorage::Restore()
     const QList<StoredProperty> properties = resolveStoredProperties(m_owner, storedList(m_owner));
     if (properties.isEmpty())
         return;
-    IniFile ini;
-    if (ini.load(fileName()) == IniFile::LoadResult::Unreadable)
+    if (loadedFile(fileName()) == IniFile::LoadResult::Unreadable)
         m_keepUnreadFile = true;
-    restoreProperties(properties, ini, rootSection());
+    restoreProperties(properties, m_ini, rootSection());
 }
 
 void TIniPropStorage::restoreFrom(const IniFile &ini)
@@ -88,14 +101,16 @@ void TIniPropStorage::Save()
     if (properties.isEmpty())
         return;
     const QString path = fileName();
-    IniFile ini;
-    if (ini.load(path) == IniFile::LoadResult::Unreadable)
+    if (loadedFile(path) == IniFile::LoadResult::Unreadable)
         return;
-    saveProperties(properties, ini, rootSection());
+    saveProperties(properties, m_ini, rootSection());
     // The user's configuration folder may not exist yet; failures stay silent.
     if (m_iniFileName.isEmpty() && sessionFileOverride().isEmpty())
         QDir().mkpath(QFileInfo(path).absolutePath());
-    ini.save(path);
+    if (m_ini.save(path)) {
+        m_iniStamp = FileStamp::of(path);
+        m_iniResult = IniFile::LoadResult::Loaded;
+    }
 }
 
 void TIniPropStorage::saveOnClose()

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "session/inifile.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
-class IniFile;
 class TForm;
 
 // Keeps the owner window's listed properties (its `SessionProperties`) in the session
@@ -42,11 +44,23 @@ public slots:
     void Restore();
     void Save();
 
-private slots:
+private:
     void saveOnClose();
     void saveOnDestroy();
+    // The file as last read or written; read again only when it changed on disk since,
+    // so a large file is parsed once per run and the save does not read what it replaces.
+    IniFile::LoadResult loadedFile(const QString &path);
 
-private:
+    // What the file on disk looked like when m_ini was last in step with it.
+    struct FileStamp
+    {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        static FileStamp of(const QString &path);
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+
     TForm *m_owner;
     QString m_iniFileName;
     QString m_iniSection;
@@ -55,4 +69,8 @@ private:
     // A file that was there but could not be read is never written over: its content
     // was not seen, so saving would lose it.
     bool m_keepUnreadFile = false;
+    IniFile m_ini;
+    QString m_iniPath;
+    FileStamp m_iniStamp;
+    IniFile::LoadResult m_iniResult = IniFile::LoadResult::Missing;
 };

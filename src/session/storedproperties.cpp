@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/storedproperties.h"
 
+#include "platform/widgets/controls.h"
 #include "session/propertyvalue.h"
 
 #include <QHash>
@@ -39,7 +40,7 @@ private:
     void add(QObject *parent)
     {
         for (QObject *child : parent->children()) {
-            if (child->inherits("TForm"))
+            if (qobject_cast<TForm *>(child))
                 continue;
             const QString name = child->objectName();
             // Of two components whose names differ only in case, the first one found wins.

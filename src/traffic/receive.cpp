@@ -4,6 +4,7 @@
 #include "connection/connection.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
+#include "platform/types/latin1.h"
 #include "platform/widgets/controls.h"
 #include "traffic/timestamp.h"
 
@@ -18,7 +19,7 @@ void receiveData(const Connection &c)
     if (c.RemoveCRLF->Checked())
         removeLineEnds(data);
     if (c.TimeStampReceived->Checked())
-        data += timeStampSuffix().toLatin1();
+        data += toLatin1Bytes(timeStampSuffix());
     // Received bytes are 8-bit text: one byte, one character.
     c.Term->appendBytes(data);
 }

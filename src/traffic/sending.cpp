@@ -4,6 +4,7 @@
 #include "connection/connection.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
+#include "platform/types/latin1.h"
 #include "platform/widgets/combobox.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/memo.h"
@@ -22,25 +23,6 @@ void sendBoxChanged(const Connection &c)
 
 namespace {
 
-// QString::toLatin1 turns each half of a surrogate pair into its own '?'; a character
-// beyond the BMP is still one character.
-QByteArray toLatin1(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() <= 0xff) {
-            out += char(c.unicode());
-            continue;
-        }
-        out += '?';
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-    }
-    return out;
-}
-
 // The memo's lines, each followed by CR LF.
 QString memoText(const TMemo &memo)
 {
@@ -54,7 +36,7 @@ QString memoText(const TMemo &memo)
 
 QByteArray sendBytes(const QString &memoText, const QString &suffix)
 {
-    const QByteArray s = toLatin1(memoText + suffix);
+    const QByteArray s = toLatin1Bytes(QString(memoText + suffix));
     QByteArray out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -76,6 +58,7 @@ void sendTick(const Connection &c, LineView &log)
                    QString::number(c.Serial->SynSer()->QueryModemStatus()));
     if (c.EchoSent->Checked())
         c.Term->appendBytes(s);
+    // Queried afresh, not the value logged above: the send decision has always asked twice.
     if (c.Serial->SynSer()->QueryModemStatus() != 0)
         c.Serial->WriteBytes(s);
     else

@@ -16,14 +16,6 @@
 
 namespace {
 
-template<typename T> T *child(const QString &name)
-{
-    T *w = FmMain->findChild<T *>(name);
-    if (!w)
-        qWarning("no component %s", qPrintable(name));
-    return w;
-}
-
 QStringList tabCaptions(TPageControl *pc)
 {
     QStringList captions;

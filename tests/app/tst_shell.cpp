@@ -84,7 +84,7 @@ void answerColourDialog(QColor colour, QColor *shownWith = nullptr,
 
 QWidget *widgetNamed(const QString &name)
 {
-    return name.isEmpty() ? keyTarget() : FmMain->findChild<QWidget *>(name);
+    return name.isEmpty() ? keyTarget() : child<QWidget>(name);
 }
 
 } // namespace
@@ -225,10 +225,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("session.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[TApplication.FmMain]\r\nPageControl1_TabIndex=2\r\n");
-        file.close();
+        QVERIFY(testutils::writeFile(path, "[TApplication.FmMain]\r\nPageControl1_TabIndex=2\r\n"));
         AppFixture app({}, path);
         QCOMPARE(FmMain->PageControl1->ActivePage(), con(ConnectionId::C).TermTab);
         QCOMPARE(FmMain->PageControl2->ActivePage(), con(ConnectionId::C).SettingsTab);

@@ -11,6 +11,14 @@
 
 #include <QTemporaryDir>
 
+QObject *component(const QString &name)
+{
+    QObject *c = FmMain ? FmMain->findChild<QObject *>(name) : nullptr;
+    if (!c)
+        qWarning("no component %s", qPrintable(name));
+    return c;
+}
+
 AppFixture::AppFixture(const QStringList &ports)
     : m_sessionDir(std::make_unique<QTemporaryDir>())
 {

@@ -37,6 +37,16 @@ private:
 // The open window's Connection of a letter.
 const Connection &con(ConnectionId id);
 
+// The open window's component of that name; a warning where there is none.
+QObject *component(const QString &name);
+template<typename T> T *child(const QString &name)
+{
+    T *c = qobject_cast<T *>(component(name));
+    if (!c)
+        qWarning("no component %s of that class", qPrintable(name));
+    return c;
+}
+
 // A Connection switched on to a pty of its own for the object's lifetime; create it after
 // the window.
 struct OpenLine

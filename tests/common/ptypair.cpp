@@ -31,7 +31,7 @@ int remaining(const QDeadlineTimer &deadline)
 
 PtyPair::PtyPair()
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0) {
         fail("posix_openpt");
         return;

@@ -20,7 +20,11 @@ int registerTest(const char *name, TestFactory factory)
 } // namespace testutils
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QRect>
 #include <QTimer>
 #include <memory>
 
@@ -41,6 +45,47 @@ void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
         }
     });
     poll->start(10);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int countPixels(const QImage &image, QRgb rgb)
+{
+    return countPixels(image, rgb, image.rect());
+}
+
+int countPixels(const QImage &image, QRgb rgb, const QRect &area)
+{
+    const QRect inside = area & image.rect();
+    int n = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    }
+    return n;
+}
+
+void KeyRecordingParent::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return;
+    default:
+        keys.append(event->key());
+    }
 }
 
 } // namespace testutils

@@ -74,9 +74,12 @@ private slots:
     void componentDefaults()
     {
         TLazSerial serial;
-        const LineSettings s = lineSettingsOf(serial);
-        QCOMPARE(s, (LineSettings{QStringLiteral("COM1"), LazSerial::br___110, LazSerial::db8bits,
-                                  LazSerial::pNone, LazSerial::sbOne, LazSerial::fcNone}));
+        QCOMPARE(serial.Device(), QStringLiteral("COM1"));
+        QCOMPARE(serial.BaudRate(), LazSerial::br___110);
+        QCOMPARE(serial.DataBits(), LazSerial::db8bits);
+        QCOMPARE(serial.Parity(), LazSerial::pNone);
+        QCOMPARE(serial.StopBits(), LazSerial::sbOne);
+        QCOMPARE(serial.FlowControl(), LazSerial::fcNone);
         QCOMPARE(serial.Active(), false);
         QCOMPARE(serial.RcvLineCRLF(), false);
     }

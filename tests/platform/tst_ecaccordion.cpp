@@ -64,13 +64,7 @@ QWidget *nextTabStop(QWidget *w)
 
 bool containsColour(const QImage &image, QRgb rgb)
 {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
-                return true;
-        }
-    }
-    return false;
+    return testutils::countPixels(image, rgb) > 0;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using testutils::countPixels;
+
 namespace {
 
 // Records what the handler saw at the moment OnChange was raised.
@@ -23,18 +25,6 @@ struct ChangeLog
         });
     }
 };
-
-int countPixels(const QImage &image, QRgb rgb)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
-                ++n;
-        }
-    }
-    return n;
-}
 
 } // namespace
 
@@ -221,14 +211,7 @@ private slots:
         QFETCH(bool, toggles);
 
         // A key the switch does not take must reach its parent (the window's shortcuts).
-        class Parent : public QWidget
-        {
-        public:
-            QList<int> keys;
-
-        protected:
-            void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
-        } parent;
+        testutils::KeyRecordingParent parent;
         auto *sw = new TECSwitch(&parent);
         sw->setChecked(true);
         ChangeLog log;

@@ -1,28 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ptypair.h"
 #include "common/scriptedline.h"
+#include "common/statusreports.h"
 #include "common/testutils.h"
 #include "platform/serial/lazserial.h"
 
-#include <QMetaEnum>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
 
-namespace {
+using testutils::statusReports;
 
-// "HR_Connect:/dev/pts/3" for each report a spy on OnStatus caught.
-QStringList reports(const QSignalSpy &spy)
-{
-    const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << QLatin1String(reasons.valueToKey(args.at(1).value<THookSerialReason>())) +
-                   QLatin1Char(':') + args.at(2).toString();
-    return out;
-}
+namespace {
 
 QString report(const char *reason, const QString &value = {})
 {
@@ -65,7 +56,7 @@ private slots:
         openOn(serial, pty);
         QVERIFY(serial.Active());
         QVERIFY(serial.SynSer()->PortOpened());
-        QCOMPARE(reports(status), QStringList{report("HR_Connect", pty.slavePath())});
+        QCOMPARE(statusReports(status), QStringList{report("HR_Connect", pty.slavePath())});
         QCOMPARE(status.at(0).at(0).value<QObject *>(), serial.SynSer());
         // The pty refuses the modem lines; that must leave no error standing on the port.
         QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
@@ -78,8 +69,8 @@ private slots:
         serial.setActive(false);
         QVERIFY(!serial.Active());
         QVERIFY(!serial.SynSer()->PortOpened());
-        QCOMPARE(reports(status), (QStringList{report("HR_Connect", pty.slavePath()),
-                                               report("HR_SerialClose", pty.slavePath())}));
+        QCOMPARE(statusReports(status), (QStringList{report("HR_Connect", pty.slavePath()),
+                                                     report("HR_SerialClose", pty.slavePath())}));
         QCOMPARE(status.at(1).at(0).value<QObject *>(), serial.SynSer());
         serial.setActive(false);
         QCOMPARE(status.size(), 2);
@@ -124,10 +115,9 @@ private slots:
         QVERIFY(pty.isValid());
         TLazSerial serial;
         QStringList events;
-        const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
         connect(&serial, &TLazSerial::OnStatus, this,
                 [&](QObject *, THookSerialReason reason, const QString &value) {
-                    events << QLatin1String(reasons.valueToKey(reason)) + QLatin1Char(':') + value;
+                    events << testutils::reportText(reason, value);
                 });
         connect(&serial, &TLazSerial::OnRxData, this, [&](QObject *sender) {
             QCOMPARE(sender, &serial);
@@ -262,7 +252,7 @@ private slots:
         QCOMPARE(result, data.size());
         QCOMPARE(atDevice.size(), data.size());
         QCOMPARE(atDevice, data);
-        QCOMPARE(reports(status),
+        QCOMPARE(statusReports(status),
                  QStringList{report("HR_WriteCount", QString::number(data.size()))});
     }
 
@@ -287,7 +277,7 @@ private slots:
 
         const QByteArray data = open ? QByteArray() : QByteArray("refused");
         QCOMPARE(serial.WriteBytes(data), data.size());
-        QCOMPARE(reports(status), expected);
+        QCOMPARE(statusReports(status), expected);
 
         serial.setActive(true);
         QCOMPARE(serial.WriteBytes("marker"), 6);

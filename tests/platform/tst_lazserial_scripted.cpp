@@ -1,28 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/scriptedline.h"
+#include "common/statusreports.h"
 #include "common/testutils.h"
 #include "platform/serial/lazserial.h"
 #include "platform/serial/serialline.h"
 
-#include <QMetaEnum>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+using testutils::statusReports;
+
 namespace {
 
 using Pins = QSerialPort::PinoutSignals;
-
-// "HR_Connect:/dev/ttyS2" for each report a spy on OnStatus caught.
-QStringList reports(const QSignalSpy &spy)
-{
-    const QMetaEnum reasons = QMetaEnum::fromType<THookSerialReason>();
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << QLatin1String(reasons.valueToKey(args.at(1).value<THookSerialReason>())) +
-                   QLatin1Char(':') + args.at(2).toString();
-    return out;
-}
 
 } // namespace
 
@@ -52,7 +43,8 @@ private slots:
         serial.setActive(true);
 
         QCOMPARE(line()->openedPath, serialDevicePath(QStringLiteral("COM3")));
-        QCOMPARE(reports(status), QStringList{QStringLiteral("HR_Connect:") + line()->openedPath});
+        QCOMPARE(statusReports(status),
+                 QStringList{QStringLiteral("HR_Connect:") + line()->openedPath});
         QVERIFY(line()->rts && line()->dtr);
         QCOMPARE(line()->clears, QList<QSerialPort::Directions>{QSerialPort::AllDirections});
         QCOMPARE(line()->config.baudRate, 115200);
@@ -64,7 +56,8 @@ private slots:
         serial.setActive(false);
         QVERIFY(!line()->isOpen());
         QVERIFY(!line()->rts && !line()->dtr);
-        QCOMPARE(reports(status).last(), QStringLiteral("HR_SerialClose:") + line()->openedPath);
+        QCOMPARE(statusReports(status).last(),
+                 QStringLiteral("HR_SerialClose:") + line()->openedPath);
     }
 
     void controlLineTestAtOpen_data()
@@ -111,7 +104,7 @@ private slots:
                 QCOMPARE(e.message(), QStringLiteral("Could not open device /dev/ttyUSB7"));
             }
         }
-        QCOMPARE(reports(status), QStringList{QStringLiteral("HR_Connect:/dev/ttyUSB7")});
+        QCOMPARE(statusReports(status), QStringList{QStringLiteral("HR_Connect:/dev/ttyUSB7")});
         QCOMPARE(serial.Active(), opens);
         QCOMPARE(serial.SynSer()->PortOpened(), opens);
         QCOMPARE(line()->isOpen(), opens);
@@ -137,8 +130,8 @@ private slots:
         QCOMPARE(serial.ReadWaiting(), QByteArray("waiting"));
         QCOMPARE(serial.WriteBytes("sent"), 4);
         QCOMPARE(line()->written, QByteArray("sent"));
-        QCOMPARE(reports(status), (QStringList{QStringLiteral("HR_ReadCount:7"),
-                                               QStringLiteral("HR_WriteCount:4")}));
+        QCOMPARE(statusReports(status), (QStringList{QStringLiteral("HR_ReadCount:7"),
+                                                     QStringLiteral("HR_WriteCount:4")}));
     }
 
     void modemStatus_data()
@@ -202,7 +195,7 @@ private slots:
         line()->receive("two");
         QTRY_VERIFY_WITH_TIMEOUT(!chunks.isEmpty(), 5000);
         QCOMPARE(chunks, QList<QByteArray>{"onetwo"});
-        QCOMPARE(reports(status),
+        QCOMPARE(statusReports(status),
                  (QStringList{QStringLiteral("HR_CanRead:"), QStringLiteral("HR_ReadCount:6")}));
 
         // A handler that takes nothing is not called again until more arrives.
@@ -229,7 +222,7 @@ private slots:
         QVERIFY(line()->waitedMs > 0 && line()->waitedMs <= 200);
         QVERIFY(line()->pendingOutput.isEmpty());
         QCOMPARE(line()->clears, QList<QSerialPort::Directions>{QSerialPort::Output});
-        QCOMPARE(reports(status), QStringList{QStringLiteral("HR_WriteCount:0")});
+        QCOMPARE(statusReports(status), QStringList{QStringLiteral("HR_WriteCount:0")});
 
         line()->stallWrites = false;
         QCOMPARE(serial.WriteBytes("next"), 4);
@@ -255,7 +248,7 @@ private slots:
 
         QSignalSpy status(&serial, &TLazSerial::OnStatus);
         serial.setActive(false);
-        QCOMPARE(reports(status),
+        QCOMPARE(statusReports(status),
                  QStringList{QStringLiteral("HR_SerialClose:") + line()->openedPath});
 
         // The next open listens again and reports a new loss.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/linebreakcases.h"
 #include "common/testutils.h"
-#include "platform/textview/linestore.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/memo.h"
 
@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <memory>
 
 using Pos = TTextView::Position;
-Q_DECLARE_METATYPE(QList<QByteArray>)
+using testutils::numberedLine;
 
 namespace {
 
@@ -27,25 +29,17 @@ std::unique_ptr<TTextView> shownView(QSize size = {320, 200})
     return view;
 }
 
-// Pixels of `color` in a strip of the viewport's first line.
+// A strip of the viewport's first line.
+QRect firstLine(const QImage &image, int lineHeight)
+{
+    return {0, 0, image.width(), lineHeight + 2};
+}
+
+// Pixels of `color` in the first line.
 int pixelsOf(TTextView &view, const QColor &color, int lineHeight)
 {
     const QImage image = view.viewport()->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < qMin(image.height(), lineHeight + 2); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y) == color;
-    }
-    return count;
-}
-
-// A line of `n` bytes that says where it is.
-QByteArray numbered(int line, int n)
-{
-    QByteArray s = QByteArray::number(line) + ':';
-    while (s.size() < n)
-        s += char('a' + s.size() % 26);
-    return s.left(n);
+    return testutils::countPixels(image, color.rgb(), firstLine(image, lineHeight));
 }
 
 } // namespace
@@ -54,66 +48,30 @@ class TstTextView : public QObject
 {
     Q_OBJECT
 private slots:
-    void lines_data()
-    {
-        QTest::addColumn<QList<QByteArray>>("appends");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("nothing") << QList<QByteArray>{} << QStringList{};
-        QTest::newRow("empty") << QList<QByteArray>{""} << QStringList{""};
-        QTest::newRow("two empty") << QList<QByteArray>{"", ""} << QStringList{"", ""};
-        QTest::newRow("CR LF") << QList<QByteArray>{"a\r\nb"} << QStringList{"a", "b"};
-        QTest::newRow("CR") << QList<QByteArray>{"a\rb"} << QStringList{"a", "b"};
-        QTest::newRow("LF") << QList<QByteArray>{"a\nb"} << QStringList{"a", "b"};
-        QTest::newRow("LF CR") << QList<QByteArray>{"a\n\rb"} << QStringList{"a", "", "b"};
-        QTest::newRow("CR CR LF") << QList<QByteArray>{"a\r\r\nb"} << QStringList{"a", "", "b"};
-        QTest::newRow("trailing CR LF") << QList<QByteArray>{"abc\r\n"} << QStringList{"abc", ""};
-        QTest::newRow("trailing LF") << QList<QByteArray>{"abc\n"} << QStringList{"abc", ""};
-        // It pairs with the break every appended text gets.
-        QTest::newRow("trailing CR") << QList<QByteArray>{"abc\r"} << QStringList{"abc"};
-        QTest::newRow("lone CR") << QList<QByteArray>{"\r"} << QStringList{""};
-        QTest::newRow("lone LF") << QList<QByteArray>{"\n"} << QStringList{"", ""};
-        QTest::newRow("leading break")
-            << QList<QByteArray>{"\r\nx", "y"} << QStringList{"", "x", "y"};
-        QTest::newRow("breaks past a word") << QList<QByteArray>{"0123456789\n0123456789abcdef\r"}
-                                            << QStringList{"0123456789", "0123456789abcdef"};
-        QTest::newRow("controls kept") << QList<QByteArray>{QByteArray("a\0b\tc\x1b\x7f", 7)}
-                                       << QStringList{QString::fromLatin1("a\0b\tc\x1b\x7f", 7)};
-        QTest::newRow("high bytes kept")
-            << QList<QByteArray>{"\x80\x9b\xa0\xad\xe9\xff"}
-            << QStringList{QString::fromLatin1("\x80\x9b\xa0\xad\xe9\xff")};
-    }
+    // Both ways in break lines as the store does, and as the memo the view replaces (which
+    // turns a no-break space into a blank, which the view does not).
+    void lines_data() { testutils::addLineBreakRows(); }
     void lines()
     {
         QFETCH(QList<QByteArray>, appends);
         QFETCH(QStringList, lines);
         TTextView bytes;
         TTextView text;
+        TMemo memo;
+        QTextCursor end(memo.document());
         for (const QByteArray &a : appends) {
             bytes.appendBytes(a);
             text.appendLine(QString::fromLatin1(a));
+            end.movePosition(QTextCursor::End);
+            end.insertText(QString::fromLatin1(a) + u'\n');
         }
         QCOMPARE(bytes.Lines(), lines);
         QCOMPARE(bytes.lineCount(), lines.size());
         QCOMPARE(text.Lines(), lines);
         QCOMPARE(text.lineCount(), lines.size());
-    }
-
-    // The memo the view replaces breaks lines the same way (it turns a no-break space
-    // into a blank, which the view does not).
-    void linesAsMemo_data() { lines_data(); }
-    void linesAsMemo()
-    {
-        QFETCH(QList<QByteArray>, appends);
         if (QTest::currentDataTag() == QByteArrayLiteral("high bytes kept"))
             QSKIP("the memo loses the no-break space");
-        TMemo memo;
-        TTextView view;
-        for (const QByteArray &a : appends) {
-            memo.appendLine(QString::fromLatin1(a));
-            view.appendBytes(a);
-        }
-        QCOMPARE(view.Lines(), memo.Lines());
-        QCOMPARE(view.lineCount(), memo.lineCount());
+        QCOMPARE(memo.Lines(), lines);
     }
 
     void textBeyondLatin1()
@@ -125,36 +83,6 @@ private slots:
         QCOMPARE(view.Lines(), (QStringList{"x", "", "y", "z"}));
         view.setLines({});
         QCOMPARE(view.lineCount(), 0);
-    }
-
-    // Lines that straddle text chunks and many line-start chunks come back whole.
-    void storeAcrossChunks()
-    {
-        LineStore store;
-        QList<QByteArray> expected;
-        for (int i = 0; i < 9000; ++i) {
-            expected << numbered(i, i % 97);
-            store.append(expected.last());
-        }
-        expected << QByteArray(200000, 'q');
-        store.append(expected.last());
-        expected << "tail";
-        store.append(QStringView(u"tail"));
-        QCOMPARE(store.lineCount(), expected.size());
-        qsizetype bytes = 0;
-        for (qsizetype i = 0; i < expected.size(); ++i) {
-            QCOMPARE(store.lineLength(i), expected[i].size());
-            QCOMPARE(store.line(i), expected[i]);
-            bytes += expected[i].size();
-        }
-        QCOMPARE(store.byteCount(), quint64(bytes));
-        QCOMPARE(store.maxLineLength(), 200000);
-        QByteArray part;
-        store.copyLine(9000, 65530, 10, part);
-        QCOMPARE(part, QByteArray(10, 'q'));
-        store.clear();
-        QCOMPARE(store.lineCount(), 0);
-        QCOMPARE(store.capacityBytes(), 0u);
     }
 
     void followsTailOnlyAtBottom()
@@ -185,7 +113,7 @@ private slots:
         QList<QByteArray> lines;
         // About 70 KiB of text, so the selection crosses the first text chunk's end.
         for (int i = 0; i < 1100; ++i) {
-            lines << numbered(i, 64);
+            lines << numberedLine(i, 64);
             view.appendBytes(lines.last());
         }
         view.setSelection({1020, 5}, {1030, 7});
@@ -318,29 +246,16 @@ private slots:
         QCOMPARE(view->Lines(), QStringList{QString::fromLatin1(byte)});
         const int h = view->fontMetrics().lineSpacing();
         const QImage image = view->viewport()->grab().toImage();
-        int painted = 0;
-        for (int y = 0; y < h + 2; ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                painted += image.pixelColor(x, y) != Qt::black;
-        }
+        const QRect line = firstLine(image, h) & image.rect();
+        const int painted =
+            line.width() * line.height() - testutils::countPixels(image, qRgb(0, 0, 0), line);
         QCOMPARE(painted > 0, visible);
     }
 
     // Keys the view does not use go on to its parent, as in a memo.
     void unusedKeysPassOn()
     {
-        class Parent : public QWidget
-        {
-        public:
-            QList<int> keys;
-
-        protected:
-            void keyPressEvent(QKeyEvent *e) override
-            {
-                if (e->key() != Qt::Key_Control)
-                    keys << e->key();
-            }
-        } parent;
+        testutils::KeyRecordingParent parent;
         auto *view = new TTextView(&parent);
         parent.resize(200, 100);
         parent.show();

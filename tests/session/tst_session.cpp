@@ -26,29 +26,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using testutils::readFile;
+using testutils::writeFile;
+
 namespace {
 
 const QByteArray kRootHeader = "[TApplication.FmMain]\r\n";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-template<typename T> T *child(const char *name)
-{
-    T *c = FmMain->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no component %s", name);
-    return c;
-}
 
 // The stored values as a save would write them, without touching the file.
 QByteArray snapshot()
@@ -338,6 +321,36 @@ Item1=and another line
         FmMain->IniPropStorage1->Restore();
         QCOMPARE(snapshot(), before);
         verifyNothingHandled();
+    }
+
+    // The file read at start serves the second restore and the save; one that changed or
+    // went away on disk meanwhile is read again, so the save neither loses what it now
+    // holds nor brings back what it held.
+    void fileChangedDuringTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("during"); // empty: removed
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("replaced") << QByteArray("[Another]\r\nc=d\r\n")
+                                  << QByteArray("[Another]\r\nc=d\r\n");
+        QTest::newRow("removed") << QByteArray() << QByteArray("\r\nFmMain_Width=");
+    }
+    void fileChangedDuringTheRun()
+    {
+        QFETCH(QByteArray, during);
+        QFETCH(QByteArray, kept);
+        QVERIFY(writeFile(m_path, kRootHeader + "FmMain_Width=700\r\n\r\n[Other]\r\na=b\r\n"));
+        {
+            AppFixture app({}, m_path);
+            QCOMPARE(FmMain->Width(), 700);
+            if (during.isEmpty())
+                QVERIFY(QFile::remove(m_path));
+            else
+                QVERIFY(writeFile(m_path, during));
+            QVERIFY(FmMain->close());
+        }
+        const QByteArray file = readFile(m_path);
+        QVERIFY(file.contains(kept));
+        QVERIFY(!file.contains("[Other]"));
     }
 
     // The stored position is a place in the list found at start, not a port name.

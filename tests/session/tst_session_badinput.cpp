@@ -18,20 +18,13 @@
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testutils::writeFile;
 
 QVariant propertyOf(const QString &entry)
 {
     const qsizetype dot = entry.indexOf('.');
-    QObject *component =
-        entry.startsWith("FmMain.") ? FmMain : FmMain->findChild<QObject *>(entry.left(dot));
-    if (!component)
-        qWarning("no component %s", qPrintable(entry));
-    return component ? component->property(entry.mid(dot + 1).toLatin1().constData()) : QVariant();
+    QObject *c = entry.startsWith("FmMain.") ? FmMain : component(entry.left(dot));
+    return c ? c->property(entry.mid(dot + 1).toLatin1().constData()) : QVariant();
 }
 
 void verifyNothingHandled()

@@ -25,6 +25,7 @@ public:
     QStringList Items() const;
     // Replaces the items and leaves no selection, without a change event.
     void setItems(const QStringList &items);
+    // Inert: held for the layout only; the lists take no typed text to complete.
     bool AutoComplete() const { return m_autoComplete; }
     void setAutoComplete(bool on) { m_autoComplete = on; }
 

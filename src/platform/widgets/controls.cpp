@@ -2,6 +2,7 @@
 #include "platform/widgets/controls.h"
 
 #include "platform/widgets/alignlayout.h"
+#include "platform/widgets/hint.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -9,13 +10,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
-
-void applyHint(QWidget *w, const QString &hint, bool show)
-{
-    QString shown = show ? hint : QString();
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    w->setToolTip(shown);
-}
 
 void setApplicationCursor(Qt::CursorShape shape)
 {
@@ -268,11 +262,11 @@ void TCheckBox::setState(TCheckBoxState s)
 void TCheckBox::setHint(const QString &h)
 {
     m_hint = h;
-    applyHint(this, m_hint, m_showHint);
+    setToolTip(hintToolTip(m_hint, m_showHint));
 }
 
 void TCheckBox::setShowHint(bool on)
 {
     m_showHint = on;
-    applyHint(this, m_hint, m_showHint);
+    setToolTip(hintToolTip(m_hint, m_showHint));
 }

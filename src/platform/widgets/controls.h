@@ -14,9 +14,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-// `Hint` holds the text; it only becomes the tool tip where hints are shown.
-void applyHint(QWidget *w, const QString &hint, bool show);
-
 // The application-wide cursor: any shape but the arrow overrides every control's own.
 void setApplicationCursor(Qt::CursorShape shape);
 
@@ -50,6 +47,11 @@ public:
 
 signals:
     void OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+    // Raised by the window class itself: once its creation handler has returned, after
+    // its close handler, and at the start of its destructor. The session store hangs on them.
+    void Created();
+    void Closed();
+    void Destroying();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +63,7 @@ private:
     QPointer<QEventLoop> m_modalLoop;
 };
 
+// Only dsDragMove is ever raised: a drag asks the site under it at every move.
 enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 // A panel. As a dock site it takes docked controls; as a dock client (DragDock) it can

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/ecaccordion.h"
 
+#include "platform/widgets/hint.h"
+
 #include <QAbstractButton>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -283,7 +285,7 @@ void TECAccordion::refreshHeader(TAccordionItem *item)
         const QPixmap picture = m_images ? m_images->pixmap(item->ImageIndex()) : QPixmap();
         static_cast<AccordionHeader *>(page.header)
             ->setContent(item->Caption(), picture, i == m_itemIndex);
-        page.header->setToolTip(m_showHint ? item->Hint() : QString());
+        page.header->setToolTip(hintToolTip(item->Hint(), m_showHint));
         return;
     }
 }

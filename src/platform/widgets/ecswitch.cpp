@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/ecswitch.h"
 
+#include "platform/widgets/hint.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -84,7 +86,7 @@ void TECSwitch::setAccessibleLabel(const QString &label)
 
 void TECSwitch::updateToolTip()
 {
-    setToolTip(m_showHint ? m_hint : QString());
+    setToolTip(hintToolTip(m_hint, m_showHint));
 }
 
 void TECSwitch::updateAccessibleText()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/editbutton.h"
 
+#include "platform/widgets/hint.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -95,7 +97,7 @@ void TEditButton::applyColor()
 void TEditButton::applyHint()
 {
     // The parts have none of their own, so they show the whole control's tip.
-    setToolTip(m_showHint ? m_hint : QString());
+    setToolTip(hintToolTip(m_hint, m_showHint));
 }
 
 void TEditButton::relayout()

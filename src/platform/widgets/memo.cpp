@@ -3,9 +3,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 TMemo::TMemo(QWidget *parent)
@@ -46,25 +43,6 @@ void TMemo::setLines(const QStringList &lines)
     for (const QString &line : lines)
         text += line + QLatin1Char('\n');
     setPlainText(text);
-}
-
-void TMemo::appendLine(const QString &line)
-{
-    // Follow the tail only while the view is at its bottom.
-    QScrollBar *bar = verticalScrollBar();
-    const bool atBottom = bar->value() == bar->maximum();
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(line + QLatin1Char('\n'));
-    if (atBottom)
-        bar->setValue(bar->maximum());
-}
-
-int TMemo::lineCount() const
-{
-    const int blocks = document()->blockCount();
-    // The block after the last break is empty unless the user typed into it.
-    return document()->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
 }
 
 void TMemo::setColor(TColor c)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/textview/lineview.h"
 #include "platform/types/tcolor.h"
 #include "platform/types/tfont.h"
 
@@ -9,9 +8,8 @@
 #include <QStringList>
 
 // A multi-line text box whose `Lines` behave as a string list: an empty memo has no
-// lines and a trailing line break adds none. Each line is stored followed by a break,
-// so appending is an insertion at the end.
-class TMemo : public QPlainTextEdit, public LineView
+// lines and a trailing line break adds none.
+class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
     Q_PROPERTY(QStringList Lines READ Lines WRITE setLines)
@@ -34,9 +32,6 @@ public:
     // Off: Tab moves the focus on, and Ctrl+Tab types a tab.
     bool WantTabs() const { return !tabChangesFocus(); }
     void setWantTabs(bool on) { setTabChangesFocus(!on); }
-
-    void appendLine(const QString &line) override;
-    int lineCount() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

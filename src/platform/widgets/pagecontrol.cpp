@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/pagecontrol.h"
 
+#include "platform/widgets/hint.h"
 #include "platform/widgets/imagelist.h"
 
 TTabSheet::TTabSheet(QWidget *parent)
@@ -93,7 +94,7 @@ void TPageControl::refreshTab(TTabSheet *p)
         return;
     setTabText(index, p->Caption());
     setTabIcon(index, m_images ? m_images->icon(p->ImageIndex()) : QIcon());
-    setTabToolTip(index, m_showHint && p->ShowHint() ? p->Hint() : QString());
+    setTabToolTip(index, hintToolTip(p->Hint(), m_showHint && p->ShowHint()));
 }
 
 void TPageControl::showEvent(QShowEvent *event)

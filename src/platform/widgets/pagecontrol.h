@@ -62,6 +62,7 @@ public:
     void setTabIndex(int index);
     bool ShowHint() const { return m_showHint; }
     void setShowHint(bool on);
+    // Inert: held for the layout only; ShowHint alone decides whether tabs show hints.
     bool ParentShowHint() const { return m_parentShowHint; }
     void setParentShowHint(bool on) { m_parentShowHint = on; }
 
