@@ -16,7 +16,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -375,14 +374,11 @@ void TestDesktop::windowFitsTheScreen()
 
     const QTemporaryDir dir;
     const QString path = dir.filePath("session.ini");
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[TApplication.FmMain]\nFmMain_Height=%1\nFmMain_Width=%2\n")
-                       .arg(stored.height())
-                       .arg(stored.width())
-                       .toLatin1());
-    }
+    QVERIFY(testutils::writeFile(path, QStringLiteral("[TApplication.FmMain]\nFmMain_Height=%1\n"
+                                                      "FmMain_Width=%2\n")
+                                           .arg(stored.height())
+                                           .arg(stored.width())
+                                           .toLatin1()));
     AppFixture app({}, path);
     QVERIFY(QTest::qWaitForWindowExposed(FmMain));
     const QRect available = FmMain->screen()->availableGeometry();
