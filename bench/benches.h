@@ -5,5 +5,6 @@ int benchReceive(int connections);
 int benchPaced();
 int benchResponsiveness();
 int benchAppend();
+int benchLineTest();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

@@ -25,7 +25,10 @@ int main(int argc, char **argv)
         return benchResponsiveness();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|startup\n",
+    if (std::strcmp(mode, "linetest") == 0)
+        return benchLineTest();
+    std::fprintf(stderr,
+                 "usage: %s receive|receive4|append|paced|responsiveness|startup|linetest\n",
                  argv[0]);
     return 2;
 }

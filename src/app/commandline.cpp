@@ -107,7 +107,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return exitWith(0, QStringLiteral("Usage: ") + programName + QStringLiteral(" [options]") +
                                u'\n' + text.mid(text.indexOf(u'\n')).trimmed() +
                                QStringLiteral("\n\nQt's own options (-platform, -style, ...) are "
-                                              "passed on to Qt.\n"));
+                                              "passed on to Qt.\n"
+                                              "tetraline --line-test FROM TO [options] tests a "
+                                              "line without a window;\n"
+                                              "tetraline --line-test lists its options.\n"));
     }
     if (parser.isSet(version))
         return exitWith(0, programName + VersionText() + u'\n');

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 #include "app/forms.h"
+#include "app/linetestcli.h"
 #include "session/inipropstorage.h"
 
 #include <QApplication>
@@ -9,6 +10,11 @@
 
 int main(int argc, char *argv[])
 {
+    // The line test is for rigs and scripts: no display.
+    if (isLineTestCommand(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return runLineTestCommand(QCoreApplication::arguments());
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
