@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/uabout.h"
 
-#include "app/forms.h"
 #include "app/version.h"
 #include "platform/widgets/eclink.h"
 
@@ -23,7 +22,6 @@ TFmAbout::TFmAbout(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/tetraline.svg")));
-    setFont(layoutFont());
     setCaption(QStringLiteral("About:"));
     setFixedSize(210, 225);
     setColor(clNone);

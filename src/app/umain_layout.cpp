@@ -2,8 +2,6 @@
 #include "app/umain.h"
 
 #include "app/colours.h"
-#include "app/forms.h"
-
 #include "connection/linesettings.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
@@ -169,7 +167,6 @@ void TFmMain::buildLayout()
     setObjectName(QStringLiteral("FmMain"));
     setCaption(QStringLiteral("Tetraline"));
     setWindowIcon(QIcon(QStringLiteral(":/tetraline.svg")));
-    setFont(layoutFont());
     resize(655, 535);
     setColor(clNone);
     setKeyPreview(true);

@@ -194,6 +194,8 @@ void TestDesktop::aboutBox()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(FmAbout->minimumSize(), FmAbout->maximumSize());
+    // The word-wrapped text fits its laid-out box in the program's font.
+    QVERIFY(FmAbout->Label1->heightForWidth(FmAbout->Label1->width()) <= FmAbout->Label1->height());
     QCOMPARE(FmAbout->Label_Version->text(), QStringLiteral("Version 0.0.2.25"));
     QVERIFY(FmAbout->Label_Version->geometry().bottom() < FmAbout->height());
     QVERIFY(!FmAbout->Label_Version->geometry().intersects(FmAbout->Button1->geometry()));
