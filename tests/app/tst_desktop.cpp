@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -46,9 +46,8 @@ int neededWidth(QWidget *w, const QString &text)
     if (auto *check = qobject_cast<QCheckBox *>(w)) {
         QStyleOptionButton opt;
         opt.initFrom(check);
-        const QRect text = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
-        return fm.horizontalAdvance(text.isEmpty() ? QString() : check->text()) + check->width() -
-               text.width();
+        const QRect area = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
+        return fm.horizontalAdvance(text) + check->width() - area.width();
     }
     if (qobject_cast<QPushButton *>(w))
         return fm.horizontalAdvance(text) + 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin);
