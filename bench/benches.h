@@ -4,6 +4,7 @@
 int benchReceive(int connections);
 int benchPaced();
 int benchResponsiveness();
+int benchStalledLine();
 int benchAppend();
 int benchLineTest();
 int benchStartup(const char *self);

@@ -23,12 +23,14 @@ int main(int argc, char **argv)
         return benchPaced();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
+    if (std::strcmp(mode, "stalled") == 0)
+        return benchStalledLine();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
-    std::fprintf(stderr,
-                 "usage: %s receive|receive4|append|paced|responsiveness|startup|linetest\n",
-                 argv[0]);
+    std::fprintf(
+        stderr, "usage: %s receive|receive4|append|paced|responsiveness|stalled|startup|linetest\n",
+        argv[0]);
     return 2;
 }

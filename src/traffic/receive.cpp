@@ -15,7 +15,15 @@ void removeLineEnds(QByteArray &data)
 
 void receiveData(const Connection &c)
 {
-    QByteArray data = c.Serial->ReadWaiting();
+    QByteArray data;
+    try {
+        data = c.Serial->ReadWaiting();
+    } catch (const ESerialError &error) {
+        // Closed under a data event already handed over: nothing is shown. The exception
+        // must not cross the signal, so the component hears of it here.
+        c.Serial->readFailed(error);
+        return;
+    }
     if (c.RemoveCRLF->Checked())
         removeLineEnds(data);
     if (c.TimeStampReceived->Checked())
