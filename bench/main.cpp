@@ -16,16 +16,23 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     if (std::strcmp(mode, "receive") == 0)
-        return benchReceive(1);
+        return benchReceive(1, false);
     if (std::strcmp(mode, "receive4") == 0)
-        return benchReceive(4);
+        return benchReceive(4, false);
+    if (std::strcmp(mode, "receive-capture") == 0)
+        return benchReceive(1, true);
+    if (std::strcmp(mode, "receive4-capture") == 0)
+        return benchReceive(4, true);
     if (std::strcmp(mode, "paced") == 0)
         return benchPaced();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(stderr, "usage: %s receive|receive4|append|paced|responsiveness|startup\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s "
+        "receive|receive4|receive-capture|receive4-capture|append|paced|responsiveness|startup\n",
+        argv[0]);
     return 2;
 }

@@ -15,6 +15,6 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 fi
-for mode in startup append receive receive4 responsiveness paced; do
+for mode in startup append receive receive4 receive-capture receive4-capture responsiveness paced; do
     "$exe" "$mode"
 done

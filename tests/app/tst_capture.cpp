@@ -67,7 +67,8 @@ private slots:
     void defaults()
     {
         AppFixture app;
-        for (const char *name : {"Capture_A", "Capture_B", "Capture_C", "Capture_D", "Capture_Log"}) {
+        for (const char *name :
+             {"Capture_A", "Capture_B", "Capture_C", "Capture_D", "Capture_Log"}) {
             QObject *capture = component(QLatin1String(name));
             QVERIFY(capture);
             QCOMPARE(capture->property("Active").toBool(), false);
@@ -197,7 +198,8 @@ private slots:
         QVERIFY(raw->isVisible() && lines->isVisible() && !stop->isVisible());
 
         // Cancelled: nothing starts.
-        testutils::whenModalShown([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+        testutils::whenModalShown(
+            [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
         lines->trigger();
         QVERIFY(!capture->Active());
 
