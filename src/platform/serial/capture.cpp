@@ -2,7 +2,6 @@
 #include "platform/serial/capture.h"
 
 #include <QFile>
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +26,8 @@ constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
 QString syncError(const QFile &file)
 {
 #ifdef Q_OS_WIN
-    if (_commit(file.handle()) == 0)
+    // A file opened by name has no C handle there; closing it hands its data on.
+    if (file.handle() == -1 || _commit(file.handle()) == 0)
         return {};
 #else
     if (::fsync(file.handle()) == 0 || errno == EINVAL)
@@ -60,12 +60,14 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_failed || m_finishing)
             return true;
-        if (m_pending + bytes.size() > FileCapture::kQueueLimit)
+        // A line end counts, so that empty lines count too.
+        const qsizetype size = bytes.size() + (lineEnd ? 1 : 0);
+        if (m_pending + size > FileCapture::kQueueLimit)
             return false;
         const bool wasEmpty = m_queue.empty();
         const bool wasSmall = m_pending < kBatchBytes;
         m_queue.push_back({bytes, lineEnd});
-        m_pending += bytes.size();
+        m_pending += size;
         if (wasEmpty || (wasSmall && m_pending >= kBatchBytes))
             m_wake.notify_one();
         return true;
@@ -122,6 +124,7 @@ private:
             }
             if (last)
                 return {};
+            items.clear(); // freed before the owner may have to wait for the lock
             lock.lock();
         }
     }
