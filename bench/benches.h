@@ -5,6 +5,8 @@
 int benchReceive(int connections, bool capture);
 int benchPaced();
 int benchResponsiveness();
+int benchStalledLine();
 int benchAppend();
+int benchLineTest();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

@@ -27,12 +27,15 @@ int main(int argc, char **argv)
         return benchPaced();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
+    if (std::strcmp(mode, "stalled") == 0)
+        return benchStalledLine();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
-    std::fprintf(
-        stderr,
-        "usage: %s "
-        "receive|receive4|receive-capture|receive4-capture|append|paced|responsiveness|startup\n",
+    if (std::strcmp(mode, "linetest") == 0)
+        return benchLineTest();
+    std::fprintf(stderr,
+                 "usage: %s receive|receive4|receive-capture|receive4-capture|append|paced|"
+                 "responsiveness|stalled|startup|linetest\n",
         argv[0]);
     return 2;
 }

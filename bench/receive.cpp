@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Connections fed through ptys we make: bulk receive against cat, a paced load, and the
-// UI thread's timer delay under a flood.
+// UI thread's timer delay under a flood and beside a stalled line.
 #include "benches.h"
 #include "benchutil.h"
 
@@ -11,6 +11,8 @@
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/ecswitch.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/timer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -296,5 +298,40 @@ int benchResponsiveness()
           {{QStringLiteral("max_ms"), percentile(delays, 1.0)},
            {QStringLiteral("samples"), double(delays.size())},
            {QStringLiteral("mb_received"), double(window.total()) / 1e6}});
+    return 0;
+}
+
+// A sends to a pty nobody reads while B is flooded: the UI thread's timer must not stall.
+int benchStalledLine()
+{
+    const double seconds = envNumber("BENCH_STALL_SECONDS", 8);
+    const int limitMs = int(envNumber("BENCH_STALL_LIMIT_MS", 3000));
+    Ports ports = makePorts(2);
+    Window window(ports);
+    const Connection &a = FmMain->connection(ConnectionId::A);
+    a.Serial->SynSer()->setDeadlockTimeout(limitMs);
+    // A pty has no modem inputs: send all the same.
+    a.Serial->setSendWithoutModemInputs(true);
+    a.SendMemo->setLines({QString(8000, QLatin1Char('x'))});
+    qint64 discarded = 0;
+    QObject::connect(a.Serial, &TLazSerial::OutputDiscarded, FmMain,
+                     [&discarded](QObject *, qint64 n, int) { discarded += n; });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, FmMain, [&a] { emit a.Timer->OnTimer(a.Timer); });
+    Feeder feeder({ports.ptys[1]->masterFd()}, 0, 0);
+    feeder.start();
+    tick.start();
+    const std::vector<double> delays = timerDelays(seconds);
+    tick.stop();
+    feeder.stop();
+    const double p99 = percentile(delays, 0.99);
+    print(QStringLiteral("stalled_line.timer_p99"), p99, QStringLiteral("ms"), double(limitMs),
+          QStringLiteral("write limit"), QStringLiteral("<= 16 ms"), int(p99 <= 16),
+          {{QStringLiteral("max_ms"), percentile(delays, 1.0)},
+           {QStringLiteral("seconds"), seconds},
+           {QStringLiteral("a_bytes_taken"), double(a.Serial->BytesSent())},
+           {QStringLiteral("a_bytes_discarded"), double(discarded)},
+           {QStringLiteral("b_mb_received"), double(window.received[1]) / 1e6}});
     return 0;
 }

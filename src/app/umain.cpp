@@ -124,6 +124,8 @@ void TFmMain::bindConnection(Connection &c)
     connect(c.TextColour, &TEditButton::OnButtonClick, this, h.textColour);
     // A vanished device is switched off once, as the user would.
     connect(c.Serial, &TLazSerial::DeviceLost, this, [&c] { switchOff(c); });
+    connect(c.Serial, &TLazSerial::OutputDiscarded, this,
+            [this, &c](QObject *, qint64 n, int ms) { outputDiscarded(c, *Mem_Messages, n, ms); });
 }
 
 void TFmMain::FormCreate(QObject *)

@@ -16,7 +16,15 @@ void removeLineEnds(QByteArray &data)
 
 void receiveData(const Connection &c)
 {
-    QByteArray data = c.Serial->ReadWaiting();
+    QByteArray data;
+    try {
+        data = c.Serial->ReadWaiting();
+    } catch (const ESerialError &error) {
+        // Closed under a data event already handed over: nothing is shown. The exception
+        // must not cross the signal, so the component hears of it here.
+        c.Serial->readFailed(error);
+        return;
+    }
     if (c.Capture)
         c.Capture->received(data);
     if (c.RemoveCRLF->Checked())

@@ -6,7 +6,8 @@
 struct Connection;
 
 // The data event: one read of everything waiting, optional line-end removal and time
-// stamp, one terminal line. A read on a port closed meanwhile throws to the component.
+// stamp, one terminal line. A read on a port closed meanwhile is caught here and handed
+// back to the component.
 void receiveData(const Connection &c);
 
 // Every CR and LF, anywhere in the chunk.

@@ -49,6 +49,14 @@ QByteArray sendBytes(const QString &memoText, const QString &suffix)
     return out;
 }
 
+void outputDiscarded(const Connection &c, LineView &log, qint64 bytes, int limitMs)
+{
+    log.appendLine(QStringLiteral("Discarded ") + QString::number(bytes) +
+                   QStringLiteral(" bytes to ") + letterOf(c.id) +
+                   QStringLiteral(": the line did not take them within ") +
+                   QString::number(limitMs) + QStringLiteral(" ms"));
+}
+
 void sendTick(const Connection &c, LineView &log)
 {
     const QString suffix = c.TimeStampSent->Checked() ? timeStampSuffix() : QString();
@@ -59,7 +67,7 @@ void sendTick(const Connection &c, LineView &log)
     if (c.EchoSent->Checked())
         c.Term->appendBytes(s);
     // Queried afresh, not the value logged above: the send decision has always asked twice.
-    if (c.Serial->SynSer()->QueryModemStatus() != 0)
+    if (c.Serial->SynSer()->QueryModemStatus() != 0 || c.Serial->SendWithoutModemInputs())
         c.Serial->WriteBytes(s);
     else
         log.appendLine(QStringLiteral("Could not send to ") + letter + QLatin1Char(' ') +

@@ -10,6 +10,13 @@ void ScriptedLine::receive(const QByteArray &data)
     emit readyRead();
 }
 
+void ScriptedLine::makeRoom(qint64 bytes)
+{
+    room += bytes;
+    if (watching)
+        emit writable();
+}
+
 void ScriptedLine::loseDevice(int reports)
 {
     for (int i = 0; i < reports; ++i)
@@ -30,7 +37,6 @@ void ScriptedLine::close()
 {
     m_open = false;
     m_input.clear();
-    pendingOutput.clear();
 }
 
 bool ScriptedLine::setBaudRate(qint32 rate)
@@ -75,21 +81,35 @@ bool ScriptedLine::setFlowControl(QSerialPort::FlowControl flow)
 
 bool ScriptedLine::setRequestToSend(bool on)
 {
+    if (refuseModemLines)
+        return false;
     rts = on;
     return true;
 }
 
 bool ScriptedLine::setDataTerminalReady(bool on)
 {
+    if (refuseModemLines)
+        return false;
     dtr = on;
     return true;
+}
+
+bool ScriptedLine::setBreakEnabled(bool on)
+{
+    breaks.append(on);
+    return m_open;
 }
 
 QSerialPort::PinoutSignals ScriptedLine::pinoutSignals()
 {
     ++modemQueries;
-    const QSerialPort::PinoutSignals now = pinSequence.isEmpty() ? pins : pinSequence.takeFirst();
-    return m_open ? now : QSerialPort::NoSignal;
+    QSerialPort::PinoutSignals now = pinSequence.isEmpty() ? pins : pinSequence.takeFirst();
+    if (!m_open || refuseModemLines)
+        return QSerialPort::NoSignal;
+    now.setFlag(QSerialPort::RequestToSendSignal, rts);
+    now.setFlag(QSerialPort::DataTerminalReadySignal, dtr);
+    return now;
 }
 
 bool ScriptedLine::clear(QSerialPort::Directions directions)
@@ -97,8 +117,6 @@ bool ScriptedLine::clear(QSerialPort::Directions directions)
     clears.append(directions);
     if (directions & QSerialPort::Input)
         m_input.clear();
-    if (directions & QSerialPort::Output)
-        pendingOutput.clear();
     return m_open;
 }
 
@@ -107,22 +125,22 @@ QByteArray ScriptedLine::readAll()
     return std::exchange(m_input, {});
 }
 
-qint64 ScriptedLine::write(const QByteArray &data)
+qint64 ScriptedLine::writeNow(QByteArrayView data)
 {
     if (!m_open)
         return -1;
-    if (stallWrites)
-        pendingOutput.append(data);
-    else
-        written.append(data);
-    return data.size();
+    const qint64 n = room < 0 ? data.size() : qMin<qint64>(room, data.size());
+    written.append(data.first(n));
+    if (room >= 0)
+        room -= n;
+    return n;
 }
 
-bool ScriptedLine::waitForBytesWritten(int msecs)
+bool ScriptedLine::waitForWritable(int msecs)
 {
-    if (pendingOutput.isEmpty())
-        return false;
-    // A driver that cannot send blocks the caller for the whole wait.
+    if (room != 0)
+        return m_open;
+    // A full device blocks the caller for the whole wait.
     waitedMs += msecs;
     QThread::msleep(static_cast<unsigned long>(qMax(0, msecs)));
     return false;
@@ -133,6 +151,7 @@ WrappedLine::WrappedLine(QObject *parent)
     , m_inner(createDefaultSerialLine(this).release())
 {
     connect(m_inner, &SerialLine::readyRead, this, &SerialLine::readyRead);
+    connect(m_inner, &SerialLine::writable, this, &SerialLine::writable);
     connect(m_inner, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         ++errors;
         emit errorOccurred(e);

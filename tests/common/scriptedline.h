@@ -33,7 +33,8 @@ public:
     // Script.
     bool refuseOpen = false;
     bool refuseSettings = false;
-    bool stallWrites = false; // output never drains, as on a line held by flow control
+    bool refuseModemLines = false; // as a pty: outputs cannot be set, inputs not read
+    qint64 room = -1;              // bytes the device takes before it is full; -1 for no end
     QSerialPort::PinoutSignals pins = QSerialPort::NoSignal;
     QList<QSerialPort::PinoutSignals> pinSequence; // one per query, taken before `pins`
 
@@ -43,14 +44,17 @@ public:
     LineConfig config; // what the line took
     bool rts = false;
     bool dtr = false;
+    QList<bool> breaks; // each change of the break state
     int modemQueries = 0;
     QList<QSerialPort::Directions> clears;
-    QByteArray written;       // went out
-    QByteArray pendingOutput; // queued and not out (stallWrites)
-    qint64 waitedMs = 0;      // summed time asked of waitForBytesWritten
+    QByteArray written; // went out
+    bool watching = false;
+    qint64 waitedMs = 0; // summed time asked of waitForWritable
 
     // Bytes arrive from the device.
     void receive(const QByteArray &data);
+    // The device drains `bytes` more and says so, while watched.
+    void makeRoom(qint64 bytes);
     // The device goes away, reporting its read error as QSerialPort does, repeatedly.
     void loseDevice(int reports = 3);
 
@@ -64,13 +68,14 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow) override;
     bool setRequestToSend(bool on) override;
     bool setDataTerminalReady(bool on) override;
+    bool setBreakEnabled(bool on) override;
     QSerialPort::PinoutSignals pinoutSignals() override;
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override { return m_input.size(); }
     QByteArray readAll() override;
-    qint64 write(const QByteArray &data) override;
-    qint64 bytesToWrite() const override { return pendingOutput.size(); }
-    bool waitForBytesWritten(int msecs) override;
+    qint64 writeNow(QByteArrayView data) override;
+    void setWriteWatch(bool on) override { watching = on; }
+    bool waitForWritable(int msecs) override;
 
 private:
     bool m_open = false;
@@ -100,13 +105,14 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow) override;
     bool setRequestToSend(bool on) override { return m_inner->setRequestToSend(on); }
     bool setDataTerminalReady(bool on) override { return m_inner->setDataTerminalReady(on); }
+    bool setBreakEnabled(bool on) override { return m_inner->setBreakEnabled(on); }
     QSerialPort::PinoutSignals pinoutSignals() override;
     bool clear(QSerialPort::Directions directions) override { return m_inner->clear(directions); }
     qint64 bytesAvailable() const override { return m_inner->bytesAvailable(); }
     QByteArray readAll() override { return m_inner->readAll(); }
-    qint64 write(const QByteArray &data) override { return m_inner->write(data); }
-    qint64 bytesToWrite() const override { return m_inner->bytesToWrite(); }
-    bool waitForBytesWritten(int msecs) override { return m_inner->waitForBytesWritten(msecs); }
+    qint64 writeNow(QByteArrayView data) override { return m_inner->writeNow(data); }
+    void setWriteWatch(bool on) override { m_inner->setWriteWatch(on); }
+    bool waitForWritable(int msecs) override { return m_inner->waitForWritable(msecs); }
 
 private:
     SerialLine *m_inner = nullptr;

@@ -91,8 +91,10 @@ private slots:
         QStringList names;
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
             names << QLatin1String(meta->property(i).name());
-        QCOMPARE(names, (QStringList{"Active", "BaudRate", "DataBits", "Parity", "FlowControl",
-                                     "StopBits", "SynSer", "Device", "RcvLineCRLF"}));
+        QCOMPARE(names,
+                 (QStringList{"Active", "BaudRate", "DataBits", "Parity", "FlowControl", "StopBits",
+                              "SynSer", "Device", "RcvLineCRLF", "BytesReceived", "BytesSent",
+                              "SendWithoutModemInputs", "DTR", "RTS", "ModemInputs"}));
     }
 };
 

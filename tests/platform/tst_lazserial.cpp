@@ -5,6 +5,8 @@
 #include "common/testutils.h"
 #include "platform/serial/lazserial.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +16,17 @@
 using testutils::statusReports;
 
 namespace {
+
+// The byte counts of the HR_WriteCount reports a spy caught, summed.
+qint64 writeCounts(const QSignalSpy &spy)
+{
+    qint64 sum = 0;
+    for (const QList<QVariant> &args : spy) {
+        if (args.at(1).value<THookSerialReason>() == LazSerial::HR_WriteCount)
+            sum += args.at(2).toString().toLongLong();
+    }
+    return sum;
+}
 
 QString report(const char *reason, const QString &value = {})
 {
@@ -62,6 +75,13 @@ private slots:
         QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
         QCOMPARE(serial.SynSer()->QueryModemStatus(), 0);
         QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
+        // Nor its outputs: they read back as the line reports them. A break it takes.
+        for (const char *output : {"DTR", "RTS"}) {
+            serial.setProperty(output, true);
+            QCOMPARE(serial.property(output).toBool(), false);
+        }
+        QVERIFY(serial.sendBreak());
+        QCOMPARE(portOf(serial)->error(), QSerialPort::NoError);
 
         serial.setActive(true);
         QCOMPARE(status.size(), 1);
@@ -107,6 +127,119 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("still mine"), 5000);
             QVERIFY(first.Active());
         }
+    }
+
+    // Names are opened as the device they lead to: links of any length work, the
+    // multiplexer and things that are no device are refused before any report.
+    void deviceNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the pty") << "pty" << true;
+        QTest::newRow("a link to it") << "link" << true;
+        QTest::newRow("a link of 250 characters") << "long link" << true;
+        QTest::newRow("a link to a link") << "chain" << true;
+        QTest::newRow("a relative link") << "relative" << true;
+        QTest::newRow("a dangling link") << "dangling" << false;
+        QTest::newRow("a plain file") << "file" << false;
+        QTest::newRow("the pty multiplexer") << "ptmx" << false;
+        QTest::newRow("a link to the multiplexer") << "ptmx link" << false;
+    }
+    void deviceNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(pty.slavePath(), link));
+        const auto back = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
+        QString name;
+        if (kind == "pty") {
+            name = pty.slavePath();
+        } else if (kind == "link") {
+            name = link;
+        } else if (kind == "long link") {
+            name = dir.filePath(QString(250, QLatin1Char('l')));
+            QVERIFY(QFile::link(pty.slavePath(), name));
+        } else if (kind == "chain") {
+            name = dir.filePath(QStringLiteral("chain"));
+            QVERIFY(QFile::link(link, name));
+        } else if (kind == "relative") {
+            QVERIFY(QDir::setCurrent(dir.path()));
+            name = QStringLiteral("./link");
+        } else if (kind == "dangling") {
+            name = dir.filePath(QStringLiteral("dangling"));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("none")), name));
+        } else if (kind == "file") {
+            name = dir.filePath(QStringLiteral("file"));
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "ptmx") {
+            name = QStringLiteral("/dev/ptmx");
+        } else if (kind == "ptmx link") {
+            name = dir.filePath(QStringLiteral("ptmx"));
+            QVERIFY(QFile::link(QStringLiteral("/dev/ptmx"), name));
+        }
+        TLazSerial serial;
+        serial.setDevice(name);
+        QCOMPARE(serial.Device(), name);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        if (!opens) {
+            QVERIFY_THROWS_EXCEPTION(ESerialError, serial.setActive(true));
+            QVERIFY(!serial.Active());
+            QCOMPARE(status.size(), 0);
+            return;
+        }
+        try {
+            serial.setActive(true);
+        } catch (const ESerialError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(statusReports(status), QStringList{report("HR_Connect", pty.slavePath())});
+        QByteArray received;
+        collectInto(serial, received);
+        QVERIFY(pty.write("ping"));
+        QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("ping"), 5000);
+        serial.WriteBytes("pong");
+        QCOMPARE(pty.read(4), QByteArray("pong"));
+    }
+
+    // Two names of one device are one device: the second open is refused, the first goes on.
+    void oneDeviceUnderTwoNames_data()
+    {
+        QTest::addColumn<bool>("firstByLink");
+        QTest::addColumn<bool>("secondByLink");
+        QTest::newRow("path, then link") << false << true;
+        QTest::newRow("link, then path") << true << false;
+        QTest::newRow("link, then another link") << true << true;
+    }
+    void oneDeviceUnderTwoNames()
+    {
+        QFETCH(bool, firstByLink);
+        QFETCH(bool, secondByLink);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir dir;
+        const QString one = dir.filePath(QStringLiteral("one"));
+        const QString two = dir.filePath(QStringLiteral("two"));
+        QVERIFY(QFile::link(pty.slavePath(), one) && QFile::link(pty.slavePath(), two));
+
+        TLazSerial first;
+        first.setDevice(firstByLink ? one : pty.slavePath());
+        QVERIFY_THROWS_NO_EXCEPTION(first.setActive(true));
+        QByteArray received;
+        collectInto(first, received);
+        TLazSerial second;
+        second.setDevice(secondByLink ? two : pty.slavePath());
+        QVERIFY(first.Active());
+        QVERIFY_THROWS_EXCEPTION(ESerialError, second.setActive(true));
+        QVERIFY(!second.Active());
+
+        QVERIFY(pty.write("still mine"));
+        QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("still mine"), 5000);
+        QVERIFY(first.Active());
     }
 
     void receive()
@@ -194,8 +327,8 @@ private slots:
         }
     }
 
-    // A handler that closes the port and then reads gets the error; the component's own
-    // dispatch keeps it out of the event loop, and the next open delivers again.
+    // A handler that closes the port and then reads gets the error and hands it back; the
+    // next open delivers again.
     void readAfterCloseInsideDataEvent()
     {
         PtyPair pty;
@@ -207,9 +340,13 @@ private slots:
         connect(&serial, &TLazSerial::OnRxData, this, [&] {
             if (++events == 1) {
                 serial.setActive(false);
-                threw = true;
-                serial.ReadWaiting();
-                threw = false;
+                try {
+                    serial.ReadWaiting();
+                } catch (const ESerialError &error) {
+                    threw = true;
+                    serial.readFailed(error);
+                }
+                return;
             }
             received += serial.ReadWaiting();
         });
@@ -236,6 +373,8 @@ private slots:
         }();
         QTest::newRow("more than a pty holds") << QByteArray(300000, 'x');
     }
+    // The write returns at once; what the pty does not take goes out as it is read, and the
+    // counts reported add up to what arrived.
     void write()
     {
         QFETCH(QByteArray, data);
@@ -248,12 +387,14 @@ private slots:
         QByteArray atDevice;
         std::thread reader([&] { atDevice = pty.read(data.size(), 20000); });
         const qint64 result = serial.WriteBytes(data);
+        QTRY_COMPARE_WITH_TIMEOUT(writeCounts(status), qint64(data.size()), 20000);
         reader.join();
         QCOMPARE(result, data.size());
         QCOMPARE(atDevice.size(), data.size());
         QCOMPARE(atDevice, data);
-        QCOMPARE(statusReports(status),
-                 QStringList{report("HR_WriteCount", QString::number(data.size()))});
+        if (data.size() < 4096)
+            QCOMPARE(statusReports(status),
+                     QStringList{report("HR_WriteCount", QString::number(data.size()))});
     }
 
     // Nothing reaches the device; what the next real write sends shows that.
@@ -284,8 +425,8 @@ private slots:
         QCOMPARE(pty.read(6), QByteArray("marker"));
     }
 
-    // A device that takes nothing: the write ends at the time limit, and what it could not send
-    // never goes out later.
+    // A device that takes nothing more: what it took stays sent, what it never took is
+    // dropped at the limit and never goes out later.
     void writeTimeLimit()
     {
         PtyPair pty;
@@ -294,25 +435,26 @@ private slots:
         serial.SynSer()->setDeadlockTimeout(300);
         openOn(serial, pty);
         QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
 
         QByteArray data;
         for (int i = 0; i < 1000000; ++i)
             data += char('a' + i % 26);
         QCOMPARE(serial.WriteBytes(data), data.size());
         QCOMPARE(status.size(), 1);
-        const qint64 written = status.at(0).at(2).toString().toLongLong();
-        QVERIFY(written < data.size());
+        QVERIFY(discarded.wait(5000));
+        // The pty may have taken a little more meanwhile, each piece reported.
+        const qint64 taken = writeCounts(status);
+        QVERIFY(taken < data.size());
+        QCOMPARE(discarded.at(0).at(1).toLongLong(), data.size() - taken);
+        QCOMPARE(discarded.at(0).at(2).toInt(), 300);
 
         QCOMPARE(serial.WriteBytes("marker"), 6);
         QByteArray arrived;
-        while (!arrived.endsWith("marker")) {
-            const QByteArray more = pty.readAll(5000);
-            QVERIFY(!more.isEmpty());
-            arrived += more;
-        }
-        arrived.chop(6);
-        QVERIFY(arrived.size() <= written);
-        QVERIFY(data.startsWith(arrived));
+        QTRY_VERIFY_WITH_TIMEOUT((arrived += pty.readAll(10)).endsWith("marker"), 10000);
+        QCOMPARE(arrived, data.left(taken) + "marker");
+        QTRY_COMPARE_WITH_TIMEOUT(writeCounts(status), qint64(arrived.size()), 5000);
+        QCOMPARE(discarded.size(), 1);
     }
 };
 

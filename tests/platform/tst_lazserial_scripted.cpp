@@ -5,6 +5,7 @@
 #include "platform/serial/lazserial.h"
 #include "platform/serial/serialline.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -165,8 +166,10 @@ private slots:
         QCOMPARE(serial.SynSer()->QueryModemStatus(), 0);
         QCOMPARE(serial.ModemSignals(), 0);
         QVERIFY(!serial.SynSer()->CarrierDetected());
+        QCOMPARE(serial.property("ModemInputs").toInt(), 0);
 
         serial.setActive(true);
+        QCOMPARE(serial.property("ModemInputs").toInt(), status);
         QCOMPARE(serial.SynSer()->QueryModemStatus(), status);
         QCOMPARE(serial.ModemSignals(), modemSignals);
         QCOMPARE(serial.SynSer()->CarrierDetected(), carrier);
@@ -208,25 +211,170 @@ private slots:
         QCOMPARE(chunks, (QList<QByteArray>{"onetwo", "", "keptmore"}));
     }
 
-    // A driver that never sends: the write gives up after DeadlockTimeout and drops the rest.
-    void writeStalls()
+    // What the device does not take at once waits and goes out as it drains, each piece
+    // reported with its own count; the write itself never waits.
+    void writeQueuedUntilTheDeviceDrains()
+    {
+        TLazSerial serial;
+        serial.setActive(true);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 3;
+        line()->clears.clear();
+
+        QCOMPARE(serial.WriteBytes("stuck"), 5);
+        QCOMPARE(serial.WriteBytes("more"), 4);
+        QCOMPARE(line()->written, QByteArray("stu"));
+        QVERIFY(line()->watching);
+        line()->makeRoom(4);
+        QCOMPARE(line()->written, QByteArray("stuckmo"));
+        line()->makeRoom(100);
+        QCOMPARE(line()->written, QByteArray("stuckmore"));
+        QVERIFY(!line()->watching);
+        QCOMPARE(
+            statusReports(status),
+            (QStringList{QStringLiteral("HR_WriteCount:3"), QStringLiteral("HR_WriteCount:0"),
+                         QStringLiteral("HR_WriteCount:4"), QStringLiteral("HR_WriteCount:2")}));
+        QCOMPARE(line()->waitedMs, 0);
+        QVERIFY(line()->clears.isEmpty());
+        QCOMPARE(discarded.size(), 0);
+    }
+
+    // Each write has its own limit; only what the device never took is dropped, and what it
+    // took is not flushed after it.
+    void queuedOutputDiscardedAtItsLimit()
+    {
+        TLazSerial serial;
+        serial.setActive(true);
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 2;
+        line()->clears.clear();
+
+        serial.SynSer()->setDeadlockTimeout(100);
+        QCOMPARE(serial.WriteBytes("abcdef"), 6);
+        serial.SynSer()->setDeadlockTimeout(60000);
+        QCOMPARE(serial.WriteBytes("kept"), 4);
+        QVERIFY(discarded.wait(5000));
+        QCOMPARE(discarded.size(), 1);
+        QCOMPARE(discarded.at(0).at(0).value<QObject *>(), &serial);
+        QCOMPARE(discarded.at(0).at(1).toLongLong(), 4);
+        QCOMPARE(discarded.at(0).at(2).toInt(), 100);
+        QVERIFY(line()->clears.isEmpty());
+
+        line()->makeRoom(100);
+        QCOMPARE(line()->written, QByteArray("abkept"));
+        QCOMPARE(statusReports(status),
+                 (QStringList{QStringLiteral("HR_WriteCount:2"), QStringLiteral("HR_WriteCount:0"),
+                              QStringLiteral("HR_WriteCount:4")}));
+        QCOMPARE(line()->waitedMs, 0);
+    }
+
+    // Switching off waits for queued output at most until its limit, then drops the rest.
+    void closeWithQueuedOutput()
     {
         TLazSerial serial;
         serial.SynSer()->setDeadlockTimeout(200);
         serial.setActive(true);
         QSignalSpy status(&serial, &TLazSerial::OnStatus);
-        line()->stallWrites = true;
-        line()->clears.clear();
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 0;
 
         QCOMPARE(serial.WriteBytes("stuck"), 5);
+        serial.setActive(false);
         QVERIFY(line()->waitedMs > 0 && line()->waitedMs <= 200);
-        QVERIFY(line()->pendingOutput.isEmpty());
-        QCOMPARE(line()->clears, QList<QSerialPort::Directions>{QSerialPort::Output});
-        QCOMPARE(statusReports(status), QStringList{QStringLiteral("HR_WriteCount:0")});
+        QCOMPARE(discarded.size(), 1);
+        QCOMPARE(discarded.at(0).at(1).toLongLong(), 5);
+        QCOMPARE(statusReports(status),
+                 (QStringList{QStringLiteral("HR_WriteCount:0"),
+                              QStringLiteral("HR_SerialClose:") + line()->openedPath}));
 
-        line()->stallWrites = false;
+        // The next open starts with nothing queued.
+        line()->room = -1;
+        serial.setActive(true);
         QCOMPARE(serial.WriteBytes("next"), 4);
         QCOMPARE(line()->written, QByteArray("next"));
+    }
+
+    // Counted since the switch-on; sent is only what the device took.
+    void byteCounters()
+    {
+        TLazSerial serial;
+        serial.setActive(true);
+        connect(&serial, &TLazSerial::OnRxData, this, [&] { serial.ReadWaiting(); });
+        const auto received = [&] { return serial.property("BytesReceived").toLongLong(); };
+        const auto sent = [&] { return serial.property("BytesSent").toLongLong(); };
+        line()->receive("abcde");
+        QTRY_COMPARE_WITH_TIMEOUT(received(), 5, 5000);
+        line()->room = 3;
+        serial.WriteBytes("12345");
+        QCOMPARE(sent(), 3);
+        line()->makeRoom(1);
+        QCOMPARE(sent(), 4);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        serial.SynSer()->setDeadlockTimeout(0);
+        serial.WriteBytes("dropped");
+        QTRY_COMPARE_WITH_TIMEOUT(discarded.size(), 1, 5000);
+        QCOMPARE(sent(), 4);
+
+        serial.setActive(false);
+        QCOMPARE(received(), 5);
+        QCOMPARE(sent(), 4);
+        serial.setActive(true);
+        QCOMPARE(received(), 0);
+        QCOMPARE(sent(), 0);
+    }
+
+    // DTR and RTS read back what the line reports: on a line without modem lines, nothing.
+    void modemOutputs_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<bool>("lineHasThem");
+        QTest::newRow("DTR") << QByteArray("DTR") << true;
+        QTest::newRow("RTS") << QByteArray("RTS") << true;
+        QTest::newRow("DTR, pty-like line") << QByteArray("DTR") << false;
+        QTest::newRow("RTS, pty-like line") << QByteArray("RTS") << false;
+    }
+    void modemOutputs()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(bool, lineHasThem);
+        m_lines->setup = [lineHasThem](ScriptedLine &l) { l.refuseModemLines = !lineHasThem; };
+        TLazSerial serial;
+        serial.setProperty(property, true); // closed: nothing to set
+        QCOMPARE(serial.property(property).toBool(), false);
+        serial.setActive(true);
+        bool &pin = property == "DTR" ? line()->dtr : line()->rts;
+        QCOMPARE(serial.property(property).toBool(), lineHasThem); // raised at open
+        serial.setProperty(property, false);
+        QCOMPARE(serial.property(property).toBool(), false);
+        QCOMPARE(pin, false);
+        serial.setProperty(property, true);
+        QCOMPARE(serial.property(property).toBool(), lineHasThem);
+        QCOMPARE(pin, lineHasThem);
+        serial.setActive(false);
+        QCOMPARE(serial.property(property).toBool(), false);
+    }
+
+    // The break runs on a timer: the call returns with the break on, and closing ends it.
+    void sendBreak()
+    {
+        TLazSerial serial;
+        QVERIFY(!serial.sendBreak());
+        serial.setActive(true);
+        QElapsedTimer clock;
+        clock.start();
+        bool started = false;
+        QVERIFY(QMetaObject::invokeMethod(&serial, "sendBreak", Q_RETURN_ARG(bool, started)));
+        QVERIFY(started);
+        QCOMPARE(line()->breaks, QList<bool>{true});
+        QVERIFY(!serial.sendBreak()); // one at a time
+        QTRY_COMPARE_WITH_TIMEOUT(line()->breaks, (QList<bool>{true, false}), 5000);
+        QVERIFY(clock.elapsed() >= TLazSerial::kBreakMs);
+
+        QVERIFY(serial.sendBreak());
+        serial.setActive(false);
+        QCOMPARE(line()->breaks, (QList<bool>{true, false, true, false}));
     }
 
     void deviceLostOnce()
@@ -235,6 +383,9 @@ private slots:
         serial.setActive(true);
         QSignalSpy lost(&serial, &TLazSerial::DeviceLost);
         QSignalSpy data(&serial, &TLazSerial::OnRxData);
+        QSignalSpy discarded(&serial, &TLazSerial::OutputDiscarded);
+        line()->room = 0;
+        serial.WriteBytes("queued");
         line()->receive("late");
         line()->loseDevice(50);
         QCOMPARE(lost.size(), 0); // queued, never from inside the line's call
@@ -250,6 +401,8 @@ private slots:
         serial.setActive(false);
         QCOMPARE(statusReports(status),
                  QStringList{QStringLiteral("HR_SerialClose:") + line()->openedPath});
+        QCOMPARE(discarded.size(), 0); // output to a vanished device just ends
+        QCOMPARE(line()->waitedMs, 0);
 
         // The next open listens again and reports a new loss.
         serial.setActive(true);
@@ -321,6 +474,43 @@ private slots:
         serial.reset();
         QVERIFY(!scripted);
         QCOMPARE(status.size(), 0);
+    }
+
+    // Names the session could not keep as they are: refused where they are entered and by the
+    // open; one with a line break never becomes the Device at all.
+    void deviceNameRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("path") << "/dev/ttyUSB0" << true << true;
+        QTest::newRow("blank inside") << "/tmp/my port" << true << true;
+        QTest::newRow("beyond ASCII")
+            << QString::fromUtf8("/dev/serial/by-id/usb-\u00e9") << true << true;
+        QTest::newRow("line feed") << "/dev/ttyUSB0\n" << false << false;
+        QTest::newRow("carriage return inside") << "/dev/tty\rUSB0" << false << false;
+        QTest::newRow("tab") << "/dev/\tttyUSB0" << false << true;
+        QTest::newRow("NUL") << QString(QStringLiteral("COM1") + QChar(0)) << false << true;
+        QTest::newRow("DEL") << "COM\x7f" << false << true;
+        QTest::newRow("leading blank") << " COM3" << false << true;
+        QTest::newRow("trailing blank") << "COM3 " << false << true;
+    }
+    void deviceNameRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QFETCH(bool, taken);
+        QCOMPARE(deviceNameError(name).isEmpty(), valid);
+        TLazSerial serial;
+        serial.setDevice(QStringLiteral("/dev/ttyACM1"));
+        serial.setProperty("Device", name);
+        QCOMPARE(serial.Device(), taken ? name : QStringLiteral("/dev/ttyACM1"));
+        if (!taken || valid)
+            return;
+        QSignalSpy status(&serial, &TLazSerial::OnStatus);
+        QVERIFY_THROWS_EXCEPTION(ESerialError, serial.setActive(true));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(line() ? line()->opens : 0, 0);
     }
 
     void devicePath_data()

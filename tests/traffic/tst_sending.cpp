@@ -424,6 +424,33 @@ private slots:
         QCOMPARE(tickLines(after, ConnectionId::A), 0);
         QVERIFY(after.filter("Could not send to A").isEmpty());
     }
+
+    // Three-wire lines: the option lets the block go out with no modem input, still logged.
+    void sendWithoutModemInputs()
+    {
+        AppFixture app;
+        OpenLine open(ConnectionId::A);
+        QVERIFY(open.ok());
+        auto *serial = app.window()->findChild<TLazSerial *>(QStringLiteral("Serial_A"));
+        QVERIFY(serial);
+        QCOMPARE(serial->property("SendWithoutModemInputs").toBool(), false);
+        con(ConnectionId::A).SendMemo->setLines({"ping"});
+        const QString refused = "Could not send to A " + open.pty.slavePath();
+
+        serial->setProperty("SendWithoutModemInputs", true);
+        qsizetype before = app.newLogLines().size();
+        tick(ConnectionId::A);
+        QCOMPARE(app.newLogLines().mid(before),
+                 (QStringList{"Modem Status A :0", "WriteCount : 4"}));
+        QCOMPARE(open.pty.read(4), QByteArray("ping"));
+        QCOMPARE(serial->property("BytesSent").toLongLong(), 4);
+
+        serial->setProperty("SendWithoutModemInputs", false);
+        before = app.newLogLines().size();
+        tick(ConnectionId::A);
+        QCOMPARE(app.newLogLines().mid(before), (QStringList{"Modem Status A :0", refused}));
+        QCOMPARE(open.pty.readAll(200), QByteArray());
+    }
 };
 
 TETRALINE_TEST(TstSending);

@@ -3,9 +3,10 @@
 
 #include "platform/serial/serialline.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -37,14 +38,9 @@ bool inRange(Enum value, const std::array<T, N> &)
 
 enum ModemBit { CtsBit = 16, DsrBit = 32, RingBit = 64, CarrierBit = 128 };
 
-// Waits for queued output, at most until `deadline`.
-void drain(SerialLine *line, const QDeadlineTimer &deadline)
+int remainingMs(const QDeadlineTimer &deadline)
 {
-    while (line->bytesToWrite() > 0 && !deadline.hasExpired()) {
-        const qint64 left = qMin<qint64>(deadline.remainingTime(), INT_MAX);
-        if (!line->waitForBytesWritten(static_cast<int>(left)))
-            break;
-    }
+    return static_cast<int>(qBound(qint64(0), deadline.remainingTime(), qint64(INT_MAX)));
 }
 
 } // namespace
@@ -59,7 +55,7 @@ TBlockSerial::~TBlockSerial() = default;
 
 int TBlockSerial::QueryModemStatus() const
 {
-    return m_online ? modemStatus() : 0;
+    return m_state == PortState::Open ? modemStatus() : 0;
 }
 
 bool TBlockSerial::CarrierDetected() const
@@ -69,7 +65,7 @@ bool TBlockSerial::CarrierDetected() const
 
 bool TBlockSerial::PortOpened() const
 {
-    return m_portOpened;
+    return m_state == PortState::Open || m_state == PortState::Lost;
 }
 
 SerialLine *TBlockSerial::line()
@@ -117,20 +113,32 @@ void TBlockSerial::report(THookSerialReason reason, const QString &value)
 TLazSerial::TLazSerial(QObject *parent)
     : QObject(parent)
     , m_synSer(new TBlockSerial(this))
+    , m_discardTimer(new QTimer(this))
+    , m_breakTimer(new QTimer(this))
 {
+    m_breakTimer->setSingleShot(true);
+    m_breakTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_breakTimer, &QTimer::timeout, this, &TLazSerial::endBreak);
     connect(m_synSer, &TBlockSerial::OnStatus, this, &TLazSerial::OnStatus);
+    m_discardTimer->setSingleShot(true);
+    connect(m_discardTimer, &QTimer::timeout, this, &TLazSerial::discardExpired);
 }
 
 // Reports issued while the owner is being torn down would reach a half-destroyed window.
 TLazSerial::~TLazSerial()
 {
-    if (m_active)
+    if (Active())
         close(false);
+}
+
+bool TLazSerial::Active() const
+{
+    return state() == PortState::Open || state() == PortState::Lost;
 }
 
 void TLazSerial::setActive(bool on)
 {
-    if (on == m_active || m_switching)
+    if (on == Active() || state() == PortState::Opening || state() == PortState::Closing)
         return;
     if (on)
         open();
@@ -140,12 +148,17 @@ void TLazSerial::setActive(bool on)
 
 void TLazSerial::open()
 {
-    m_switching = true;
-    const auto done = qScopeGuard([this] { m_switching = false; });
-    const QString path = serialDevicePath(m_device);
+    setState(PortState::Opening);
+    auto failed = qScopeGuard([this] { setState(PortState::Closed); });
+    const QString path = realDevicePath(serialDevicePath(m_device));
+    const QString refused = QStringLiteral("Could not open device ") + path;
+    if (const QString error = deviceNameError(m_device); !error.isEmpty())
+        throw ESerialError(refused + QStringLiteral(": ") + error);
+    if (isPtyMultiplexer(path))
+        throw ESerialError(refused + QStringLiteral(": not a serial line"));
     SerialLine *line = m_synSer->line();
     if (!line->open(path))
-        throw ESerialError(QStringLiteral("Could not open device ") + path);
+        throw ESerialError(refused);
     // Modem-line calls fail on ptys and many USB gadgets; the line works without them.
     line->setRequestToSend(true);
     line->setDataTerminalReady(true);
@@ -153,56 +166,60 @@ void TLazSerial::open()
     m_synSer->report(LazSerial::HR_Connect, path);
     if (!m_synSer->controlLinesPass()) {
         line->close();
-        throw ESerialError(QStringLiteral("Could not open device ") + path);
+        throw ESerialError(refused);
     }
 
     ++m_generation;
     m_path = path;
-    m_lost = false;
-    m_rxPending = false;
-    m_rxEnabled = true;
-    m_synSer->m_online = true;
-    m_synSer->m_portOpened = true;
+    m_rx.pending = false;
+    m_bytesReceived = 0;
+    m_bytesSent = 0;
+    failed.dismiss();
+    setState(PortState::Open);
     // Queued, so that a data event never runs inside QSerialPort's own read or write.
     connect(line, &SerialLine::readyRead, this, &TLazSerial::deliverData, Qt::QueuedConnection);
     connect(line, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
             onDeviceGone();
     });
+    connect(line, &SerialLine::writable, this, &TLazSerial::onWritable);
     applyBaudRate();
     applyDataBits();
     applyParity();
     applyFlowControl();
     applyStopBits();
-    m_active = true;
 }
 
 void TLazSerial::close(bool report)
 {
-    m_switching = true;
-    const auto done = qScopeGuard([this] { m_switching = false; });
+    const bool online = state() == PortState::Open;
+    setState(PortState::Closing);
+    const auto done = qScopeGuard([this] { setState(PortState::Closed); });
     SerialLine *line = m_synSer->m_line;
-    m_rxEnabled = false;
-    m_rxPending = false;
+    m_rx.pending = false;
     disconnect(line, nullptr, this, nullptr);
-    if (m_synSer->m_online) {
-        drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
+    if (m_breakTimer->isActive())
+        endBreak();
+    if (online) {
+        drainOutput(report);
         line->clear(QSerialPort::AllDirections);
         line->setRequestToSend(false);
         line->setDataTerminalReady(false);
     }
     line->close();
-    m_synSer->m_online = false;
-    m_synSer->m_portOpened = false;
-    m_lost = false;
-    m_active = false;
     if (report)
         m_synSer->report(LazSerial::HR_SerialClose, m_path);
 }
 
 bool TLazSerial::lineUsable() const
 {
-    return m_synSer->m_online;
+    return state() == PortState::Open;
+}
+
+void TLazSerial::setDevice(const QString &name)
+{
+    if (!name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r')))
+        m_device = name;
 }
 
 void TLazSerial::setBaudRate(TBaudRate v)
@@ -278,44 +295,177 @@ void TLazSerial::applyStopBits()
 
 QByteArray TLazSerial::ReadWaiting()
 {
-    if (!m_active)
+    if (!Active())
         throw ESerialError(QStringLiteral("ComPort error: ") +
                            QStringLiteral("can not read from a closed port."));
     if (!lineUsable() || !m_synSer->controlLinesPass())
         return {};
     const QByteArray data = m_synSer->m_line->readAll();
-    m_readInEvent = true;
+    m_rx.readDone = true;
+    m_bytesReceived += data.size();
     m_synSer->report(LazSerial::HR_ReadCount, QString::number(data.size()));
     return data;
 }
 
+void TLazSerial::readFailed(const ESerialError &)
+{
+    m_rx.readFailed = true;
+}
+
 qint64 TLazSerial::WriteBytes(const QByteArray &data)
 {
-    if (!m_active || !lineUsable() || !m_synSer->controlLinesPass())
+    if (!lineUsable() || !m_synSer->controlLinesPass())
         return data.size();
-    SerialLine *line = m_synSer->m_line;
-    qint64 written = 0;
+    qint64 taken = 0;
     if (!data.isEmpty()) {
-        m_inWrite = true;
-        const auto done = qScopeGuard([this] { m_inWrite = false; });
-        const qint64 queued = line->write(data);
-        if (queued > 0) {
-            drain(line, QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())));
-            const qint64 left = line->bytesToWrite();
-            // Abandoned output must not go out with the next write.
-            if (left > 0)
-                line->clear(QSerialPort::Output);
-            written = qMax<qint64>(0, queued - left);
+        // Behind earlier output that still waits, nothing of this write goes out now.
+        if (m_output.empty())
+            taken = qMax<qint64>(0, m_synSer->m_line->writeNow(data));
+        if (taken < data.size()) {
+            const int limit = qMax(0, m_synSer->DeadlockTimeout());
+            m_output.push_back({data, qsizetype(taken), limit, QDeadlineTimer(limit)});
+            m_synSer->m_line->setWriteWatch(true);
+            armDiscard();
         }
     }
-    m_synSer->report(LazSerial::HR_WriteCount, QString::number(written));
-    if (m_rxPending && !m_inRx) {
-        m_rxPending = false;
-        queueDelivery();
-    }
+    m_bytesSent += taken;
+    m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
     return data.size();
 }
 
+// Writes queued output as far as the device takes it now; the count it took.
+qint64 TLazSerial::sendQueued()
+{
+    qint64 taken = 0;
+    while (!m_output.empty()) {
+        PendingOutput &head = m_output.front();
+        const qint64 n = m_synSer->m_line->writeNow(QByteArrayView(head.bytes).sliced(head.sent));
+        if (n <= 0) {
+            // A failing line is not watched: a hung-up pty would report itself writable
+            // again and again. The time limit or the loss ends its output.
+            if (n < 0)
+                m_synSer->m_line->setWriteWatch(false);
+            return taken;
+        }
+        taken += n;
+        m_bytesSent += n;
+        head.sent += n;
+        if (head.sent < head.bytes.size())
+            return taken;
+        m_output.pop_front();
+    }
+    m_synSer->m_line->setWriteWatch(false);
+    m_discardTimer->stop();
+    return taken;
+}
+
+void TLazSerial::onWritable()
+{
+    if (!lineUsable())
+        return;
+    const qint64 taken = sendQueued();
+    if (taken > 0)
+        m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
+}
+
+void TLazSerial::discardExpired()
+{
+    discardOutput(true, true);
+}
+
+// Bytes reported as written are the driver's now; only what it never took is dropped.
+void TLazSerial::discardOutput(bool onlyExpired, bool report)
+{
+    qint64 dropped = 0;
+    int limit = 0;
+    const auto picked = [&](const PendingOutput &p) {
+        if (onlyExpired && !p.deadline.hasExpired())
+            return false;
+        dropped += p.bytes.size() - p.sent;
+        limit = qMax(limit, p.limitMs);
+        return true;
+    };
+    m_output.erase(std::remove_if(m_output.begin(), m_output.end(), picked), m_output.end());
+    if (m_output.empty())
+        m_synSer->m_line->setWriteWatch(false);
+    armDiscard();
+    if (report && dropped > 0)
+        emit OutputDiscarded(this, dropped, limit);
+}
+
+void TLazSerial::armDiscard()
+{
+    if (m_output.empty()) {
+        m_discardTimer->stop();
+        return;
+    }
+    const auto first = std::min_element(
+        m_output.begin(), m_output.end(),
+        [](const PendingOutput &a, const PendingOutput &b) { return a.deadline < b.deadline; });
+    m_discardTimer->start(remainingMs(first->deadline));
+}
+
+// Closing waits for queued output at most until its time limit, as a blocking write did.
+void TLazSerial::drainOutput(bool report)
+{
+    if (m_output.empty())
+        return;
+    QDeadlineTimer latest(0);
+    for (const PendingOutput &p : m_output)
+        latest = qMax(latest, p.deadline);
+    const QDeadlineTimer deadline =
+        qMin(QDeadlineTimer(qMax(0, m_synSer->DeadlockTimeout())), latest);
+    qint64 taken = 0;
+    for (;;) {
+        taken += sendQueued();
+        if (m_output.empty() || deadline.hasExpired() ||
+            !m_synSer->m_line->waitForWritable(remainingMs(deadline)))
+            break;
+    }
+    if (report && taken > 0)
+        m_synSer->report(LazSerial::HR_WriteCount, QString::number(taken));
+    discardOutput(false, report);
+}
+
+bool TLazSerial::DTR() const
+{
+    return lineUsable() &&
+           (m_synSer->m_line->pinoutSignals() & QSerialPort::DataTerminalReadySignal);
+}
+
+void TLazSerial::setDTR(bool on)
+{
+    if (lineUsable())
+        m_synSer->m_line->setDataTerminalReady(on);
+}
+
+bool TLazSerial::RTS() const
+{
+    return lineUsable() && (m_synSer->m_line->pinoutSignals() & QSerialPort::RequestToSendSignal);
+}
+
+void TLazSerial::setRTS(bool on)
+{
+    if (lineUsable())
+        m_synSer->m_line->setRequestToSend(on);
+}
+
+bool TLazSerial::sendBreak()
+{
+    if (!lineUsable() || m_breakTimer->isActive() || !m_synSer->m_line->setBreakEnabled(true))
+        return false;
+    m_breakTimer->start(kBreakMs);
+    return true;
+}
+
+void TLazSerial::endBreak()
+{
+    m_breakTimer->stop();
+    if (m_synSer->m_line && m_synSer->m_line->isOpen())
+        m_synSer->m_line->setBreakEnabled(false);
+}
+
+// Four fresh queries, one per input, on purpose: each bit is read as the line stands then.
 int TLazSerial::ModemSignals()
 {
     int signalSum = 0;
@@ -330,13 +480,14 @@ int TLazSerial::ModemSignals()
     return signalSum;
 }
 
-// One data event at a time, never inside a write; readiness seen meanwhile is delivered after.
+// One data event at a time, and never inside a write (the line's signals arrive queued);
+// readiness seen meanwhile is delivered after.
 void TLazSerial::deliverData()
 {
-    if (!m_rxEnabled || !lineUsable())
+    if (!lineUsable())
         return;
-    if (m_inRx || m_inWrite) {
-        m_rxPending = true;
+    if (m_rx.inEvent) {
+        m_rx.pending = true;
         return;
     }
     if (m_synSer->m_line->bytesAvailable() <= 0)
@@ -344,30 +495,27 @@ void TLazSerial::deliverData()
 
     const quint64 generation = m_generation;
     const QPointer<TLazSerial> self(this);
-    m_inRx = true;
-    m_rxPending = false;
-    m_readInEvent = false;
+    m_rx.inEvent = true;
+    m_rx.pending = false;
+    m_rx.readDone = false;
+    m_rx.readFailed = false;
     {
         const auto done = qScopeGuard([self] {
             if (self)
-                self->m_inRx = false;
+                self->m_rx.inEvent = false;
         });
-        try {
-            m_synSer->report(LazSerial::HR_CanRead, QString());
-            emit OnRxData(this);
-        } catch (const ESerialError &) {
-            // The handler read a port that was closed under it: data events end for this open.
-            if (self && generation == m_generation)
-                m_rxEnabled = false;
-        }
+        m_synSer->report(LazSerial::HR_CanRead, QString());
+        emit OnRxData(this);
     }
     if (!self)
         return;
     // A handler that read nothing (refused by the control-line test) waits for new data,
     // rather than being called again and again; one that emptied the queue waits as well.
+    // One whose read failed ends data events for this open.
     const bool again =
-        m_rxPending || (m_readInEvent && lineUsable() && m_synSer->m_line->bytesAvailable() > 0);
-    m_rxPending = false;
+        !m_rx.readFailed &&
+        (m_rx.pending || (m_rx.readDone && lineUsable() && m_synSer->m_line->bytesAvailable() > 0));
+    m_rx.pending = false;
     if (again && generation == m_generation)
         queueDelivery();
 }
@@ -382,11 +530,10 @@ void TLazSerial::queueDelivery()
 // and let the owner switch off from the event loop.
 void TLazSerial::onDeviceGone()
 {
-    if (m_lost || !m_synSer->m_online)
+    if (state() != PortState::Open)
         return;
-    m_lost = true;
-    m_rxEnabled = false;
-    m_synSer->m_online = false;
+    setState(PortState::Lost);
+    discardOutput(false, false);
     disconnect(m_synSer->m_line, nullptr, this, nullptr);
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
@@ -395,7 +542,7 @@ void TLazSerial::onDeviceGone()
 
 void TLazSerial::finishLoss(quint64 generation)
 {
-    if (generation != m_generation || !m_active || !m_lost)
+    if (generation != m_generation || state() != PortState::Lost)
         return;
     // Closing the handle ends the read notifier's spin; Active stays until the switch-off.
     m_synSer->m_line->close();

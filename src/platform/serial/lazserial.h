@@ -4,11 +4,26 @@
 #include "platform/serial/serialtypes.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <stdexcept>
 
+class QTimer;
 class SerialLine;
+
+// The write limit of a device object unless it is set otherwise.
+inline constexpr int kDefaultDeadlockTimeoutMs = 30000;
+
+// Where a serial component stands between switch-on and switch-off.
+enum class PortState {
+    Closed,
+    Opening, // open() runs: a report handler may not nest a switch
+    Open,
+    Lost,    // the device went away; Active until the owner switches off
+    Closing, // close() runs: no longer Active
+};
 
 // Raised by the serial component when a device cannot be opened or read.
 class ESerialError : public std::runtime_error
@@ -62,11 +77,10 @@ private:
     void report(LazSerial::THookSerialReason reason, const QString &value);
 
     SerialLine *m_line = nullptr;
-    bool m_online = false; // open, and the device has not gone away
-    bool m_portOpened = false;
+    PortState m_state = PortState::Closed; // set by its TLazSerial
     bool m_testCTS = false;
     bool m_testDSR = false;
-    int m_deadlockTimeout = 30000;
+    int m_deadlockTimeout = kDefaultDeadlockTimeoutMs;
 };
 
 // The serial port component. Everything runs on the thread that owns it.
@@ -82,12 +96,23 @@ class TLazSerial : public QObject
     Q_PROPERTY(TBlockSerial *SynSer READ SynSer)
     Q_PROPERTY(QString Device READ Device WRITE setDevice)
     Q_PROPERTY(bool RcvLineCRLF READ RcvLineCRLF WRITE setRcvLineCRLF)
+    // Since the last switch-on; sent is what the device took.
+    Q_PROPERTY(qint64 BytesReceived READ BytesReceived)
+    Q_PROPERTY(qint64 BytesSent READ BytesSent)
+    // Lets the periodic send go out while no modem input is active (three-wire cables).
+    Q_PROPERTY(
+        bool SendWithoutModemInputs READ SendWithoutModemInputs WRITE setSendWithoutModemInputs)
+    // The outputs as the line reports them; written while open.
+    Q_PROPERTY(bool DTR READ DTR WRITE setDTR)
+    Q_PROPERTY(bool RTS READ RTS WRITE setRTS)
+    // The modem-status mask of QueryModemStatus.
+    Q_PROPERTY(int ModemInputs READ ModemInputs)
 
 public:
     explicit TLazSerial(QObject *parent = nullptr);
     ~TLazSerial() override;
 
-    bool Active() const { return m_active; }
+    bool Active() const;
     // Opening throws ESerialError when the device cannot be opened; closing never fails.
     void setActive(bool on);
     void Open() { setActive(true); }
@@ -104,14 +129,34 @@ public:
     TStopBits StopBits() const { return m_stopBits; }
     void setStopBits(TStopBits v);
     QString Device() const { return m_device; }
-    void setDevice(const QString &name) { m_device = name; }
+    // A name with a line break is not taken (the session file cannot hold it, and the next
+    // start would open another device): the Device stays as it was.
+    void setDevice(const QString &name);
     bool RcvLineCRLF() const { return m_rcvLineCRLF; }
     void setRcvLineCRLF(bool on) { m_rcvLineCRLF = on; }
     TBlockSerial *SynSer() const { return m_synSer; }
+    qint64 BytesReceived() const { return m_bytesReceived; }
+    qint64 BytesSent() const { return m_bytesSent; }
+    bool SendWithoutModemInputs() const { return m_sendWithoutModemInputs; }
+    void setSendWithoutModemInputs(bool on) { m_sendWithoutModemInputs = on; }
+    bool DTR() const;
+    void setDTR(bool on);
+    bool RTS() const;
+    void setRTS(bool on);
+    int ModemInputs() const { return m_synSer->QueryModemStatus(); }
 
-    // All waiting bytes; throws ESerialError on a closed port.
+    // A break of kBreakMs on an open line, ended by a timer; false when the line has none.
+    Q_INVOKABLE bool sendBreak();
+    static constexpr int kBreakMs = 250;
+
+    // All waiting bytes; throws ESerialError on a closed port. A data-event handler catches
+    // that itself (an exception must not cross the signal) and hands it to readFailed().
     QByteArray ReadWaiting();
-    // Synchronous; returns the length of `data`.
+    // The read of a data event failed: no further data events for this open.
+    void readFailed(const ESerialError &error);
+    // Hands `data` to the line and returns its length at once. HR_WriteCount reports what the
+    // device took; the rest is queued and sent as the device drains, each later piece with its
+    // own HR_WriteCount, and dropped (OutputDiscarded) once DeadlockTimeout has passed.
     qint64 WriteBytes(const QByteArray &data);
     // 4 CTS, 2 carrier, 1 RI, 8 DSR.
     int ModemSignals();
@@ -122,6 +167,8 @@ signals:
     // Once per open, queued, when the open device has gone away (unplugged, hung up). The
     // component stays active until it is switched off.
     void DeviceLost(QObject *sender);
+    // Queued output that the line did not take within `limitMs` was dropped.
+    void OutputDiscarded(QObject *sender, qint64 bytes, int limitMs);
 
 private:
     void open();
@@ -134,10 +181,18 @@ private:
     void applyStopBits();
     void deliverData();
     void queueDelivery();
+    PortState state() const { return m_synSer->m_state; }
+    void setState(PortState state) { m_synSer->m_state = state; }
     void onDeviceGone();
+    qint64 sendQueued();
+    void onWritable();
+    void discardExpired();
+    void discardOutput(bool onlyExpired, bool report);
+    void armDiscard();
+    void drainOutput(bool report);
     void finishLoss(quint64 generation);
+    void endBreak();
 
-    bool m_active = false;
     TBaudRate m_baudRate = LazSerial::br___110;
     TDataBits m_dataBits = LazSerial::db8bits;
     TParity m_parity = LazSerial::pNone;
@@ -149,11 +204,31 @@ private:
 
     QString m_path;           // the path actually opened
     quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
-    bool m_switching = false; // an open or close is running; a report handler may not nest one
-    bool m_lost = false;
-    bool m_rxEnabled = false;
-    bool m_inRx = false;
-    bool m_inWrite = false;
-    bool m_rxPending = false; // readiness came while data events were held back
-    bool m_readInEvent = false;
+
+    // The data-event dispatch of the current open: one event at a time, and readiness that
+    // comes while a handler runs is delivered after it.
+    struct RxDispatch
+    {
+        bool inEvent = false;    // a handler of OnRxData is running
+        bool pending = false;    // readiness came meanwhile
+        bool readDone = false;   // the running handler read the line
+        bool readFailed = false; // the running handler's read failed (port closed under it)
+    };
+    RxDispatch m_rx;
+
+    // Output the device has not taken yet, oldest first, each write with its own time limit.
+    struct PendingOutput
+    {
+        QByteArray bytes;
+        qsizetype sent = 0;
+        int limitMs = 0;
+        QDeadlineTimer deadline;
+    };
+    std::deque<PendingOutput> m_output;
+    QTimer *m_discardTimer = nullptr;
+    QTimer *m_breakTimer = nullptr;
+
+    qint64 m_bytesReceived = 0;
+    qint64 m_bytesSent = 0;
+    bool m_sendWithoutModemInputs = false;
 };

@@ -1,11 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/serialline.h"
 
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include "platform/win/winserial.h"
 #endif
 
 SerialLine::~SerialLine() = default;
@@ -18,6 +29,12 @@ QSerialPortLine::QSerialPortLine(QObject *parent)
         if (error != QSerialPort::NoError)
             emit errorOccurred(error);
     });
+#ifndef Q_OS_UNIX
+    connect(&m_port, &QSerialPort::bytesWritten, this, [this] {
+        if (m_watching && m_port.bytesToWrite() == 0)
+            emit writable();
+    });
+#endif
 }
 
 bool QSerialPortLine::open(const QString &path)
@@ -37,6 +54,9 @@ void QSerialPortLine::close()
 {
     if (!m_port.isOpen())
         return;
+    delete m_writeWatch;
+    m_writeWatch = nullptr;
+    m_watching = false;
     m_port.close();
     m_port.clearError();
 }
@@ -83,6 +103,11 @@ bool QSerialPortLine::setDataTerminalReady(bool on)
     return done(m_port.setDataTerminalReady(on));
 }
 
+bool QSerialPortLine::setBreakEnabled(bool on)
+{
+    return done(m_port.setBreakEnabled(on));
+}
+
 QSerialPort::PinoutSignals QSerialPortLine::pinoutSignals()
 {
     const QSerialPort::PinoutSignals pins = m_port.pinoutSignals();
@@ -108,23 +133,74 @@ QByteArray QSerialPortLine::readAll()
     return m_port.readAll();
 }
 
-qint64 QSerialPortLine::write(const QByteArray &data)
+#ifdef Q_OS_UNIX
+qint64 QSerialPortLine::writeNow(QByteArrayView data)
 {
-    return m_port.write(data);
+    if (!m_port.isOpen())
+        return -1;
+    if (data.isEmpty())
+        return 0;
+    const int fd = static_cast<int>(m_port.handle());
+    for (;;) {
+        const ssize_t n = ::write(fd, data.data(), size_t(data.size()));
+        if (n >= 0)
+            return n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        if (errno != EINTR)
+            return -1;
+    }
 }
 
-qint64 QSerialPortLine::bytesToWrite() const
+void QSerialPortLine::setWriteWatch(bool on)
 {
-    return m_port.bytesToWrite();
+    m_watching = on;
+    if (!m_writeWatch && on && m_port.isOpen()) {
+        m_writeWatch = new QSocketNotifier(m_port.handle(), QSocketNotifier::Write, this);
+        connect(m_writeWatch, &QSocketNotifier::activated, this, &SerialLine::writable);
+    }
+    if (m_writeWatch)
+        m_writeWatch->setEnabled(on);
 }
 
-bool QSerialPortLine::waitForBytesWritten(int msecs)
+bool QSerialPortLine::waitForWritable(int msecs)
 {
+    if (!m_port.isOpen())
+        return false;
+    pollfd fd{static_cast<int>(m_port.handle()), POLLOUT, 0};
+    int n = 0;
+    do {
+        n = ::poll(&fd, 1, msecs);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && (fd.revents & POLLOUT) && !(fd.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+#else
+// QSerialPort's buffer stands in for the driver's: the device takes the next piece once the
+// last one is out.
+qint64 QSerialPortLine::writeNow(QByteArrayView data)
+{
+    if (!m_port.isOpen())
+        return -1;
+    if (data.isEmpty() || m_port.bytesToWrite() > 0)
+        return 0;
+    return m_port.write(data.data(), data.size());
+}
+
+void QSerialPortLine::setWriteWatch(bool on)
+{
+    m_watching = on;
+}
+
+bool QSerialPortLine::waitForWritable(int msecs)
+{
+    if (m_port.bytesToWrite() == 0)
+        return m_port.isOpen();
     const bool ok = m_port.waitForBytesWritten(msecs);
     if (!ok && m_port.error() == QSerialPort::TimeoutError)
         m_port.clearError();
-    return ok;
+    return ok && m_port.bytesToWrite() == 0;
 }
+#endif
 
 // QSerialPort keeps a failed call's error until it is cleared.
 bool QSerialPortLine::done(bool ok)
@@ -214,10 +290,46 @@ QString serialDevicePath(const QString &name, DeviceNaming naming)
     return QStringLiteral("/dev/") + name;
 }
 
+QString deviceNameError(const QString &name)
+{
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (std::any_of(name.begin(), name.end(), control))
+        return QStringLiteral("A device name cannot hold control characters, such as a line "
+                              "break or a tab.");
+    if (name.startsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char(' ')))
+        return QStringLiteral("A device name cannot begin or end with a blank.");
+    return {};
+}
+
+QString realDevicePath(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() ? path : real;
+#else
+    return path;
+#endif
+}
+
+bool isPtyMultiplexer(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    constexpr unsigned kTtyAuxMajor = 5;
+    constexpr unsigned kPtmxMinor = 2;
+    struct stat st
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           major(st.st_rdev) == kTtyAuxMajor && minor(st.st_rdev) == kPtmxMinor;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
+}
+
 QString serialDevicePath(const QString &name)
 {
 #ifdef Q_OS_WIN
-    return serialDevicePath(name, DeviceNaming::Windows);
+    return QString::fromStdWString(winserial::devicePath(name.toStdWString()));
 #else
     return serialDevicePath(name, DeviceNaming::Unix);
 #endif

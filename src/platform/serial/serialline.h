@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <functional>
 #include <memory>
+
+class QSocketNotifier;
 
 // What the serial component needs of a device. The default runs on QSerialPort; tests plug in
 // their own lines through the factory below.
@@ -30,20 +33,24 @@ public:
     virtual bool setFlowControl(QSerialPort::FlowControl flow) = 0;
     virtual bool setRequestToSend(bool on) = 0;
     virtual bool setDataTerminalReady(bool on) = 0;
+    virtual bool setBreakEnabled(bool on) = 0;
     // NoSignal when the inputs cannot be read.
     virtual QSerialPort::PinoutSignals pinoutSignals() = 0;
 
     virtual bool clear(QSerialPort::Directions directions) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray readAll() = 0;
-    // Queues `data`; -1 when nothing could be queued.
-    virtual qint64 write(const QByteArray &data) = 0;
-    virtual qint64 bytesToWrite() const = 0;
-    // Returns after some output went out, or false after `msecs` or on an error.
-    virtual bool waitForBytesWritten(int msecs) = 0;
+    // Hands the device as much of `data` as it takes now, without waiting: the count it took,
+    // 0 while it is full, -1 on an error.
+    virtual qint64 writeNow(QByteArrayView data) = 0;
+    // While on, writable() is emitted whenever the device can take more.
+    virtual void setWriteWatch(bool on) = 0;
+    // Blocks until the device can take more, at most `msecs`; false on time-out or an error.
+    virtual bool waitForWritable(int msecs) = 0;
 
 signals:
     void readyRead();
+    void writable();
     // Only ReadError and ResourceError mean the device has gone away.
     void errorOccurred(QSerialPort::SerialPortError error);
 };
@@ -67,19 +74,24 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow) override;
     bool setRequestToSend(bool on) override;
     bool setDataTerminalReady(bool on) override;
+    bool setBreakEnabled(bool on) override;
     QSerialPort::PinoutSignals pinoutSignals() override;
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override;
     QByteArray readAll() override;
-    qint64 write(const QByteArray &data) override;
-    qint64 bytesToWrite() const override;
-    bool waitForBytesWritten(int msecs) override;
+    qint64 writeNow(QByteArrayView data) override;
+    void setWriteWatch(bool on) override;
+    bool waitForWritable(int msecs) override;
 
 private:
     bool done(bool ok);
     bool setXonXoffCharacters();
 
     QSerialPort m_port{this};
+    // Output bypasses QSerialPort's own buffer, which can neither tell what the device took
+    // nor drop queued bytes without also flushing those the driver already holds.
+    QSocketNotifier *m_writeWatch = nullptr;
+    bool m_watching = false;
 };
 
 using SerialLineFactory = std::function<std::unique_ptr<SerialLine>(QObject *parent)>;
@@ -96,3 +108,16 @@ enum class DeviceNaming { Windows, Unix };
 // so that COM1 is the first UART; other names are taken as QSerialPort takes them.
 QString serialDevicePath(const QString &name, DeviceNaming naming);
 QString serialDevicePath(const QString &name);
+
+// Why `name` cannot be a device name, for the place it is entered; empty when it can. Control
+// characters and blanks at either end are refused: the session could not keep such a name as
+// it is, and the next start would open another device. Opening refuses them as well.
+QString deviceNameError(const QString &name);
+
+// `path` with every symbolic link resolved, so that all names of a device share one lock;
+// unchanged where it does not exist.
+QString realDevicePath(const QString &path);
+
+// True for the pseudo-terminal multiplexer (/dev/ptmx under any name): opening it makes a new
+// pty master, a line nobody is on.
+bool isPtyMultiplexer(const QString &path);
