@@ -36,6 +36,6 @@ int main(int argc, char **argv)
     std::fprintf(stderr,
                  "usage: %s receive|receive4|receive-capture|receive4-capture|append|paced|"
                  "responsiveness|stalled|startup|linetest\n",
-        argv[0]);
+                 argv[0]);
     return 2;
 }
