@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serial/capture.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <functional>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -18,7 +19,7 @@
 namespace {
 
 // The longest that handed-over bytes wait before they are written.
-constexpr auto kFlushInterval = std::chrono::milliseconds(200);
+constexpr int kFlushIntervalMs = 200;
 // Enough waiting to be worth a write at once.
 constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
 
@@ -36,6 +37,21 @@ QString syncError(const QFile &file)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// QThread::create needs std::async, which not every Windows tool chain has.
+class FunctionThread final : public QThread
+{
+public:
+    explicit FunctionThread(std::function<void()> body)
+        : m_body(std::move(body))
+    {}
+
+protected:
+    void run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
 } // namespace
 
 // One run of a capture: the open file, the queue the owner fills and the thread that
@@ -45,19 +61,21 @@ class CaptureWriter
 public:
     CaptureWriter(std::unique_ptr<QFile> file, FileCapture *owner)
         : m_file(std::move(file))
-        , m_thread([this, owner] { run(owner); })
-    {}
+        , m_thread(std::make_unique<FunctionThread>([this, owner] { run(owner); }))
+    {
+        m_thread->start();
+    }
 
     ~CaptureWriter()
     {
         finish();
-        m_thread.join();
+        m_thread->wait();
     }
 
     // False when the disk has fallen too far behind; after a write error it drops quietly.
     bool push(const QByteArray &bytes, bool lineEnd)
     {
-        std::lock_guard lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         if (m_failed || m_finishing)
             return true;
         // A line end counts, so that empty lines count too.
@@ -69,16 +87,16 @@ public:
         m_queue.push_back({bytes, lineEnd});
         m_pending += size;
         if (wasEmpty || (wasSmall && m_pending >= kBatchBytes))
-            m_wake.notify_one();
+            m_wake.wakeOne();
         return true;
     }
 
     // Writes what is queued, syncs and closes, without waiting for it.
     void finish()
     {
-        std::lock_guard lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         m_finishing = true;
-        m_wake.notify_one();
+        m_wake.wakeOne();
     }
 
 private:
@@ -105,18 +123,20 @@ private:
 
     QString writeUntilFinished()
     {
-        std::unique_lock lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_finishing || !m_queue.empty(); });
-            m_wake.wait_for(lock, kFlushInterval,
-                            [this] { return m_finishing || m_pending >= kBatchBytes; });
+            while (!m_finishing && m_queue.empty())
+                m_wake.wait(&m_mutex);
+            const QDeadlineTimer due(kFlushIntervalMs);
+            while (!m_finishing && m_pending < kBatchBytes && !due.hasExpired())
+                m_wake.wait(&m_mutex, due);
             std::vector<Item> items;
             items.swap(m_queue);
             m_pending = 0;
             const bool last = m_finishing;
             lock.unlock();
             if (!writeOut(items)) {
-                lock.lock();
+                lock.relock();
                 m_failed = true;
                 m_queue.clear();
                 return QStringLiteral("Could not write ") + m_file->fileName() +
@@ -125,7 +145,7 @@ private:
             if (last)
                 return {};
             items.clear(); // freed before the owner may have to wait for the lock
-            lock.lock();
+            lock.relock();
         }
     }
 
@@ -168,14 +188,14 @@ private:
     }
 
     std::unique_ptr<QFile> m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
     std::vector<Item> m_queue;
     QByteArray m_buffer; // the writer thread's own
     qsizetype m_pending = 0;
     bool m_finishing = false;
     bool m_failed = false;
-    std::thread m_thread; // last: it starts once the rest is built
+    std::unique_ptr<QThread> m_thread; // last: it starts once the rest is built
 };
 
 FileCapture::FileCapture(bool hasRawBytes, QObject *parent)
