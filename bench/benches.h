@@ -4,6 +4,7 @@
 // With `capture`, each Connection also captures its raw bytes to a file.
 int benchReceive(int connections, bool capture);
 int benchPaced();
+int benchCaptureFlush();
 int benchResponsiveness();
 int benchStalledLine();
 int benchAppend();

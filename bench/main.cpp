@@ -19,6 +19,8 @@ int main(int argc, char **argv)
         return benchReceive(1, false);
     if (std::strcmp(mode, "receive4") == 0)
         return benchReceive(4, false);
+    if (std::strcmp(mode, "capture-flush") == 0)
+        return benchCaptureFlush();
     if (std::strcmp(mode, "receive-capture") == 0)
         return benchReceive(1, true);
     if (std::strcmp(mode, "receive4-capture") == 0)
@@ -33,9 +35,10 @@ int main(int argc, char **argv)
         return benchAppend();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
-    std::fprintf(stderr,
-                 "usage: %s receive|receive4|receive-capture|receive4-capture|append|paced|"
-                 "responsiveness|stalled|startup|linetest\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s receive|receive4|receive-capture|receive4-capture|capture-flush|append|paced|"
+        "responsiveness|stalled|startup|linetest\n",
+        argv[0]);
     return 2;
 }
