@@ -21,7 +21,7 @@ namespace {
 // The longest that handed-over bytes wait before they are written.
 constexpr int kFlushIntervalMs = 200;
 // Enough waiting to be worth a write at once.
-constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
+constexpr qsizetype kBatchBytes = qsizetype(256) << 10;
 
 // The file's data onto the disk; a target that cannot be synced (a pipe) is no failure.
 QString syncError(const QFile &file)
