@@ -8,6 +8,7 @@ int benchCaptureFlush();
 int benchResponsiveness();
 int benchStalledLine();
 int benchAppend();
+int benchFileSend();
 int benchLineTest();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

@@ -47,6 +47,10 @@ CaptureMenu::CaptureMenu(QWidget *view, FileCapture *capture, const QString &tag
     connect(m_lines, &QAction::triggered, this, [this] { start(false); });
     m_stop = addAction(QStringLiteral("Stop Capture"), QStringLiteral("_Stop"));
     connect(m_stop, &QAction::triggered, this, [this] { m_capture->setActive(false); });
+    // Sets the capture entries apart from the tools' that follow; a menu hides it at its end.
+    auto *separator = new QAction(m_view);
+    separator->setSeparator(true);
+    m_view->addAction(separator);
     connect(capture, &FileCapture::ActiveChanged, this, &CaptureMenu::showState);
     connect(capture, &FileCapture::Failed, this, &CaptureMenu::report);
     showState();

@@ -9,8 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -196,6 +198,13 @@ private slots:
         QAction *stop = action(term, "Act_Capture_D_Stop");
         QVERIFY(raw && lines && stop);
         QVERIFY(raw->isVisible() && lines->isVisible() && !stop->isVisible());
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    term->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(term, &menuEvent);
+        auto *menu = term->findChild<QMenu *>();
+        QVERIFY(menu);
+        QVERIFY(menu->actions().contains(raw) && menu->actions().contains(lines));
+        menu->close();
 
         // Cancelled: nothing starts.
         testutils::whenModalShown(
