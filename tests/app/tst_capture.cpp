@@ -42,13 +42,9 @@ QByteArray linesAsFile(const QStringList &lines)
     return file;
 }
 
-QAction *action(QWidget *view, const QString &name)
+QAction *action(QWidget *view, const char *name)
 {
-    for (QAction *a : view->actions()) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return nullptr;
+    return view->findChild<QAction *>(QLatin1String(name));
 }
 
 QMessageBox *errorBox()
