@@ -16,9 +16,15 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     if (std::strcmp(mode, "receive") == 0)
-        return benchReceive(1);
+        return benchReceive(1, false);
     if (std::strcmp(mode, "receive4") == 0)
-        return benchReceive(4);
+        return benchReceive(4, false);
+    if (std::strcmp(mode, "capture-flush") == 0)
+        return benchCaptureFlush();
+    if (std::strcmp(mode, "receive-capture") == 0)
+        return benchReceive(1, true);
+    if (std::strcmp(mode, "receive4-capture") == 0)
+        return benchReceive(4, true);
     if (std::strcmp(mode, "paced") == 0)
         return benchPaced();
     if (std::strcmp(mode, "soak") == 0)
@@ -36,8 +42,8 @@ int main(int argc, char **argv)
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
     std::fprintf(stderr,
-                 "usage: %s receive|receive4|append|filesend|paced|responsiveness|stalled|startup|"
-                 "linetest|soak|copy\n",
+                 "usage: %s receive|receive4|receive-capture|receive4-capture|capture-flush|append|"
+                 "filesend|paced|responsiveness|stalled|startup|linetest|soak|copy\n",
                  argv[0]);
     return 2;
 }

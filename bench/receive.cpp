@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "app/umain.h"
 #include "common/ptypair.h"
+#include "platform/serial/capture.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/ecswitch.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -163,7 +166,7 @@ Rate catReference(int n, quint64 perPort)
 
 } // namespace
 
-int benchReceive(int n)
+int benchReceive(int n, bool capture)
 {
     const auto perPort = quint64(envNumber("BENCH_MIB", 16) * kMiB);
     const Rate cat = catReference(n, perPort);
@@ -171,6 +174,15 @@ int benchReceive(int n)
 
     Ports ports = makePorts(n);
     Window window(ports);
+    // A raw capture of each Connection, on the disk the temporary folder is on.
+    QTemporaryDir captures;
+    if (capture) {
+        for (int i = 0; i < n; ++i) {
+            FileCapture *c = FmMain->connection(AllConnections[size_t(i)]).Capture;
+            c->setFileName(captures.filePath(QString::number(i)));
+            c->setActive(true);
+        }
+    }
     const qint64 rss0 = residentBytes();
     const double cpu0 = processCpu();
     Feeder feeder(ports.masters(), 0, perPort);
@@ -185,8 +197,18 @@ int benchReceive(int n)
     const qint64 rss = residentBytes() - rss0;
     const auto [chars, lines] = window.stored();
 
-    const QString prefix = QStringLiteral("receive.%1port").arg(n);
-    const bool complete = window.least() >= perPort;
+    const QString prefix = QStringLiteral("receive.%1port").arg(n) +
+                           (capture ? QStringLiteral(".capture") : QString());
+    bool complete = window.least() >= perPort;
+    for (int i = 0; capture && i < n; ++i) {
+        // Every byte received is in its file once the capture has stopped.
+        FileCapture *c = FmMain->connection(AllConnections[size_t(i)]).Capture;
+        c->setActive(false);
+        const QString file = captures.filePath(QString::number(i));
+        runUntil([&] { return quint64(QFileInfo(file).size()) >= window.received[size_t(i)]; }, 30);
+        complete = complete && c->Error().isEmpty() &&
+                   quint64(QFileInfo(file).size()) == window.received[size_t(i)];
+    }
     print(prefix + QStringLiteral(".throughput"), mb / seconds, QStringLiteral("MB/s"),
           mb / cat.seconds, QStringLiteral("cat"), QStringLiteral(">= 0.8 x cat"),
           int(complete && mb / seconds >= 0.8 * mb / cat.seconds),

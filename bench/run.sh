@@ -16,6 +16,6 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 fi
-for mode in startup append receive receive4 responsiveness stalled paced linetest filesend; do
+for mode in startup append receive receive4 receive-capture receive4-capture capture-flush responsiveness stalled paced linetest filesend; do
     "$exe" "$mode"
 done
