@@ -7,6 +7,7 @@
 #include "connection/portselect.h"
 #include "platform/serial/lazserial.h"
 #include "platform/serial/serialline.h"
+#include "platform/textview/textview.h"
 #include "platform/widgets/combobox.h"
 #include "session/inipropstorage.h"
 
@@ -29,6 +30,27 @@ void addSendBar(TFmMain *window, OptionsStore *options, const Connection &c)
     action->setShortcutVisibleInContextMenu(true);
     QObject::connect(action, &QAction::triggered, bar, &SendBar::open);
     c.Term->addAction(action);
+}
+
+// A terminal's display option: a check entry in its context menu, kept in the options file.
+QAction *addViewOption(OptionsStore *options, TTextView *term, const char *property,
+                       const QString &text)
+{
+    if (options)
+        options->add(term->objectName(), property);
+    auto *action = new QAction(text, term);
+    action->setObjectName(QStringLiteral("Act_") + QString::fromLatin1(property) + u'_' +
+                          term->objectName().right(1));
+    action->setCheckable(true);
+    const auto show = [term, action, property] {
+        action->setChecked(term->property(property).toBool());
+    };
+    show();
+    QObject::connect(term, &TTextView::modesChanged, action, show);
+    QObject::connect(action, &QAction::toggled, term,
+                     [term, property](bool on) { term->setProperty(property, on); });
+    term->addAction(action);
+    return action;
 }
 
 // Asks for any device path and uses it as if it had been picked from the port list.
@@ -82,6 +104,13 @@ void installTools(TFmMain *window)
     QObject::connect(window, &TFmMain::Destroying, options, &OptionsStore::save);
     for (const Connection &c : window->connections()) {
         addSendBar(window, options, c);
+        addViewOption(options, c.Term, "HexView", QStringLiteral("&Hex View"));
+        addViewOption(options, c.Term, "SplitAtLineEnds", QStringLiteral("Split at Line &Ends"));
+        // Not kept: a restart never starts paused. Ctrl+S would be a terminal's flow stop.
+        QAction *pause = addViewOption(nullptr, c.Term, "Paused", QStringLiteral("&Pause"));
+        pause->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        pause->setShortcutContext(Qt::WidgetShortcut);
+        pause->setShortcutVisibleInContextMenu(true);
         addOtherDevice(window, c);
     }
 }

@@ -4,8 +4,10 @@
 #include "common/appfixture.h"
 #include "common/testutils.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +62,33 @@ private slots:
                  "/home/u/.config/tetraline/my.session-options.ini");
         AppFixture app;
         QCOMPARE(optionsOf(FmMain)->fileName(), optionsFileBeside(app.sessionFile()));
+    }
+
+    // The terminals' display options: context-menu entries, kept in the options file only;
+    // pausing is never kept.
+    void terminalViewOptions()
+    {
+        AppFixture app;
+        auto *term = FmMain->findChild<QObject *>("Mem_Term_C");
+        QVERIFY(term);
+        auto *hex = term->findChild<QAction *>("Act_HexView_C");
+        auto *split = term->findChild<QAction *>("Act_SplitAtLineEnds_C");
+        auto *pause = term->findChild<QAction *>("Act_Paused_C");
+        QVERIFY(hex && split && pause);
+        QCOMPARE(pause->shortcut(), QKeySequence("Ctrl+Shift+P"));
+        hex->trigger();
+        QCOMPARE(term->property("HexView").toBool(), true);
+        QVERIFY(term->setProperty("SplitAtLineEnds", true));
+        QVERIFY(split->isChecked());
+        pause->trigger();
+        QCOMPARE(term->property("Paused").toBool(), true);
+        optionsOf(FmMain)->save();
+        const QSettings kept(optionsOf(FmMain)->fileName(), QSettings::IniFormat);
+        QCOMPARE(kept.value("Mem_Term_C/HexView").toBool(), true);
+        QCOMPARE(kept.value("Mem_Term_C/SplitAtLineEnds").toBool(), true);
+        QVERIFY(!kept.contains("Mem_Term_C/Paused"));
+        QFile session(app.sessionFile());
+        QVERIFY(!session.open(QIODevice::ReadOnly) || !session.readAll().contains("HexView"));
     }
 
     void roundTrip_data()

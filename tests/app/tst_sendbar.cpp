@@ -263,14 +263,15 @@ private slots:
         QVERIFY(action);
         QCOMPARE(action->shortcut(), QKeySequence("Ctrl+Shift+S"));
 
-        // The terminal's own menu lists it after its entries.
+        // The terminal's own menu lists it first after its entries.
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                     b.Term->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(b.Term, &menuEvent);
         auto *menu = b.Term->findChild<QMenu *>();
         QVERIFY(menu);
-        QCOMPARE(menu->actions().last(), action);
-        QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+        const qsizetype at = menu->actions().indexOf(action);
+        QVERIFY(at > 0);
+        QVERIFY(menu->actions().at(at - 1)->isSeparator());
         menu->close();
 
         FmMain->activateWindow();

@@ -111,6 +111,29 @@ private slots:
                  (QStringList{"CanRead : ", "ReadCount : " + QString::number(sent.size())}));
     }
 
+    // Split at line ends, a CR LF torn between two reads is one break, and each line starts
+    // with its time stamp.
+    void splitLinesOnAPty()
+    {
+        AppFixture app;
+        const Connection &a = con(ConnectionId::A);
+        a.TimeStampReceived->setChecked(true);
+        QVERIFY(a.Term->setProperty("SplitAtLineEnds", true));
+        OpenLine line(ConnectionId::A);
+        QVERIFY(line.ok());
+        QVERIFY(line.pty.write("one\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.Term->lineCount(), 1, 10000);
+        QVERIFY(line.pty.write("\ntw"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.Term->lineCount(), 2, 10000);
+        QVERIFY(line.pty.write("o\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(a.Term->Lines().value(1).endsWith(u"two"), 10000);
+        const QStringList lines = a.Term->Lines();
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression re(QStringLiteral("^\\d\\d.\\d\\d.\\d\\d.\\d\\d\\d (one|two)$"));
+        for (const QString &shown : lines)
+            QVERIFY2(re.match(shown).hasMatch(), qPrintable(shown));
+    }
+
     void emptyChunkStillMakesALine()
     {
         AppFixture app;

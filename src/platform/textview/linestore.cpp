@@ -85,6 +85,16 @@ void LineStore::append(QStringView text)
     }
 }
 
+void LineStore::extendLast(QByteArrayView text)
+{
+    if (m_lines == m_first) {
+        append(text);
+        return;
+    }
+    write(text.data(), size_t(text.size()));
+    endLine();
+}
+
 void LineStore::clear()
 {
     m_text.clear();
@@ -202,7 +212,18 @@ void LineStore::copyLine(qsizetype line, qsizetype column, qsizetype count, QByt
     line += m_first;
     const quint64 lineEnd = end(line);
     quint64 from = std::min(start(line) + quint64(std::max<qsizetype>(column, 0)), lineEnd);
-    quint64 to = count < 0 ? lineEnd : std::min(from + quint64(count), lineEnd);
+    const quint64 to = count < 0 ? lineEnd : std::min(from + quint64(count), lineEnd);
+    copyRange(from, to, out);
+}
+
+void LineStore::copyBytes(quint64 offset, qsizetype count, QByteArray &out) const
+{
+    const quint64 from = std::min(firstByte() + offset, m_size);
+    copyRange(from, std::min(from + quint64(std::max<qsizetype>(count, 0)), m_size), out);
+}
+
+void LineStore::copyRange(quint64 from, quint64 to, QByteArray &out) const
+{
     out.reserve(out.size() + qsizetype(to - from));
     while (from < to) {
         const auto offset = size_t(from & (kTextChunk - 1));

@@ -22,6 +22,8 @@ public:
     // The same for text: characters beyond Latin-1 become '?', and the line and paragraph
     // separators break lines.
     void append(QStringView text);
+    // Bytes added to the newest line (a new line when there is none); they hold no breaks.
+    void extendLast(QByteArrayView text);
     void clear();
 
     // Bytes of text and line starts kept at most (in whole chunks, at least two),
@@ -42,6 +44,10 @@ public:
     // Bytes from `column` on, at most `count` of them (all with -1), appended to `out`.
     void copyLine(qsizetype line, qsizetype column, qsizetype count, QByteArray &out) const;
     QByteArray line(qsizetype line) const;
+    // The kept text as one run of bytes, line after line without breaks: `count` bytes from
+    // `offset` on, appended to `out`. `firstByte` is the run's offset since the last clear.
+    void copyBytes(quint64 offset, qsizetype count, QByteArray &out) const;
+    quint64 firstByte() const { return m_lines > m_first ? start(m_first) : m_size; }
     // What the chunks take, allocated or not yet written.
     quint64 capacityBytes() const;
 
@@ -65,6 +71,7 @@ private:
         return m_text[size_t((pos - m_textBase) >> kTextShift)].text.get() +
                (pos & (kTextChunk - 1));
     }
+    void copyRange(quint64 from, quint64 to, QByteArray &out) const;
     void beginLine();
     void endLine();
     void write(const char *data, size_t count);

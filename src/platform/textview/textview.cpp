@@ -204,6 +204,7 @@ void TTextView::setLines(const QStringList &lines)
     m_store.clear();
     for (const QString &line : lines)
         m_store.append(QStringView(line));
+    m_openLine = m_pendingCR = false;
     m_anchor = m_cursor = {};
     m_follow = true;
     m_top = 0;
@@ -236,12 +237,18 @@ void TTextView::setScrollbackBytes(qint64 bytes)
 void TTextView::appendLine(const QString &line)
 {
     m_store.append(QStringView(line));
+    m_openLine = m_pendingCR = false;
+    if (m_paused)
+        m_pausedBytes += line.size();
     appended();
 }
 
 void TTextView::appendBytes(QByteArrayView bytes)
 {
     m_store.append(bytes);
+    m_openLine = m_pendingCR = false;
+    if (m_paused)
+        m_pausedBytes += bytes.size();
     appended();
 }
 
@@ -253,6 +260,8 @@ int TTextView::lineCount() const
 void TTextView::clear()
 {
     m_store.clear();
+    m_openLine = m_pendingCR = false;
+    m_pausedBytes = 0;
     m_anchor = m_cursor = {};
     m_follow = true;
     m_top = 0;
@@ -276,6 +285,15 @@ void TTextView::linesDropped()
     const qsizetype gone = m_store.droppedLines() - m_dropped;
     const qsizetype shift = gone - (m_dropped == 0 ? 1 : 0);
     m_dropped = m_store.droppedLines();
+    if (m_hexView) {
+        // Hex rows realign to the first byte kept.
+        m_anchor = m_cursor = {};
+        m_shown = 0;
+        viewport()->update();
+        if (!m_follow)
+            updateScrollBars(true);
+        return;
+    }
     for (Position *pos : {&m_anchor, &m_cursor})
         *pos = pos->line >= gone ? Position{pos->line - gone, pos->column} : Position{};
     m_shown = std::max<qsizetype>(0, m_shown - shift);
@@ -295,17 +313,23 @@ void TTextView::linesDropped()
 void TTextView::sync()
 {
     TextViewFrames::forgetView(this);
+    if (m_paused) {
+        viewport()->update(pausedNoteRect());
+        return;
+    }
     const qsizetype oldTop = m_top;
     const int page = visibleLines();
     if (m_follow)
         m_top = std::max<qsizetype>(0, rowCount() - page);
     // Lines never change once shown: move what is on screen and paint only what is new,
-    // from the first line that was not whole on screen before.
+    // from the first line that was not whole on screen before. Only the newest of split
+    // lines or hex rows may still grow.
     const qsizetype shift = m_top - oldTop;
-    if (shift >= 0 && shift < page && m_shown >= oldTop) {
+    const qsizetype growing = m_split || m_hexView ? 1 : 0;
+    if (shift >= 0 && shift < page && m_shown - growing >= oldTop) {
         if (shift > 0)
             viewport()->scroll(0, -int(shift) * m_lineHeight);
-        const qsizetype fresh = std::min(m_shown, oldTop + page) - m_top;
+        const qsizetype fresh = std::min(m_shown - growing, oldTop + page) - m_top;
         const int y = kTopMargin + int(std::max<qsizetype>(fresh, 0)) * m_lineHeight;
         if (y < viewport()->height())
             viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
@@ -342,7 +366,7 @@ void TTextView::updateScrollBars(bool force)
     }
 
     auto *h = static_cast<ViewScrollBar *>(horizontalScrollBar());
-    const qreal content = qreal(m_store.maxLineLength()) * m_widest + 2 * kMargin;
+    const qreal content = qreal(maxRowLength()) * m_widest + 2 * kMargin;
     const int width = viewport()->width();
     const int hMax = int(std::clamp<qreal>(std::ceil(content) - width, 0, INT_MAX / 2));
     const int hPage = std::max(1, width);
@@ -452,7 +476,7 @@ qreal TTextView::columnX(qsizetype line, qsizetype column) const
     if (m_uniform)
         return qreal(column) * m_advance[0];
     QByteArray bytes;
-    m_store.copyLine(line, 0, column, bytes);
+    copyRow(line, 0, column, bytes);
     qreal x = 0;
     for (const char c : std::as_const(bytes))
         x += advanceOf(uchar(c));
@@ -485,11 +509,13 @@ void TTextView::paintEvent(QPaintEvent *event)
             p.fillRect(QRectF(x, top, 1, m_lineHeight), m_text);
         }
     }
+    if (m_paused)
+        paintPausedNote(p);
 }
 
 void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal right)
 {
-    const qsizetype length = m_store.lineLength(line);
+    const qsizetype length = rowLength(line);
     // The first column that shows, and its x.
     qsizetype first = 0;
     qreal x = left;
@@ -499,9 +525,9 @@ void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal 
         first = std::clamp<qsizetype>(qsizetype(-left / advance), 0, length);
         x = left + qreal(first) * advance;
         const auto count = qsizetype(std::ceil((right - x) / advance)) + 1;
-        m_store.copyLine(line, first, count, m_lineBuffer);
+        copyRow(line, first, count, m_lineBuffer);
     } else {
-        m_store.copyLine(line, 0, -1, m_lineBuffer);
+        copyRow(line, 0, -1, m_lineBuffer);
         while (first < m_lineBuffer.size() && x + advanceOf(uchar(m_lineBuffer.at(first))) < 0)
             x += advanceOf(uchar(m_lineBuffer.at(first++)));
         m_lineBuffer.remove(0, first);
@@ -650,7 +676,7 @@ QByteArray TTextView::selectedBytes() const
     const Position e = selectionEnd();
     const auto range = [&](qsizetype line) {
         const qsizetype from = line == s.line ? s.column : 0;
-        const qsizetype to = line == e.line ? e.column : m_store.lineLength(line);
+        const qsizetype to = line == e.line ? e.column : rowLength(line);
         return std::pair{from, to};
     };
     // Sized once: growing by appends would hold up to twice the text at the end.
@@ -663,7 +689,7 @@ QByteArray TTextView::selectedBytes() const
     bytes.reserve(size);
     for (qsizetype line = s.line; line <= e.line; ++line) {
         const auto [from, to] = range(line);
-        m_store.copyLine(line, from, to - from, bytes);
+        copyRow(line, from, to - from, bytes);
         if (line < e.line)
             bytes.append('\n');
     }

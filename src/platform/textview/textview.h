@@ -28,6 +28,13 @@ class TTextView : public QAbstractScrollArea, public LineView
     // Text kept at most; the oldest goes first, in whole chunks of lines.
     Q_PROPERTY(qint64 ScrollbackBytes READ ScrollbackBytes WRITE setScrollbackBytes)
     Q_PROPERTY(qint64 DroppedLines READ DroppedLines)
+    // The stored bytes as offset, hex and printable columns; `Lines` stays the text.
+    Q_PROPERTY(bool HexView READ HexView WRITE setHexView NOTIFY modesChanged)
+    // Received bytes (through appendReceived) become lines at their line ends.
+    Q_PROPERTY(
+        bool SplitAtLineEnds READ SplitAtLineEnds WRITE setSplitAtLineEnds NOTIFY modesChanged)
+    // The view stands still while text keeps being stored.
+    Q_PROPERTY(bool Paused READ Paused WRITE setPaused NOTIFY modesChanged)
 
 public:
     struct Position
@@ -51,11 +58,25 @@ public:
     void setScrollbackBytes(qint64 bytes);
     qint64 DroppedLines() const { return m_store.droppedLines(); }
 
+    bool HexView() const { return m_hexView; }
+    void setHexView(bool on);
+    bool SplitAtLineEnds() const { return m_split; }
+    void setSplitAtLineEnds(bool on);
+    bool Paused() const { return m_paused; }
+    void setPaused(bool on);
+    // Bytes stored since the view was paused.
+    qint64 pausedBytes() const { return m_pausedBytes; }
+    QString pausedNote() const;
+
     static constexpr qint64 kDefaultScrollback = qint64(64) << 20;
 
     void appendLine(const QString &line) override;
     // The same for received bytes, without a detour through text.
     void appendBytes(QByteArrayView bytes);
+    // Received bytes: with SplitAtLineEnds a line per line end (CR, LF or CR LF, also split
+    // across calls), each line starting with `stamp`; otherwise `bytes` and `suffix` as one
+    // line, as appendBytes.
+    void appendReceived(QByteArrayView bytes, QByteArrayView stamp, QByteArrayView suffix);
     int lineCount() const override;
     const LineStore &store() const { return m_store; }
     // What the view's top row says once lines were dropped.
@@ -76,6 +97,9 @@ public:
     void copy() const;
     // The position under a viewport point.
     Position positionAt(QPoint point) const;
+
+signals:
+    void modesChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -105,7 +129,17 @@ private:
     void sync();
     // Rows on screen: the lines, below a note of the dropped ones once there are any.
     qsizetype headerRows() const { return m_store.droppedLines() > 0 ? 1 : 0; }
-    qsizetype rowCount() const { return m_store.lineCount() + headerRows(); }
+    qsizetype rowCount() const { return rows() + headerRows(); }
+    // The rows shown below the note: the stored lines, or their bytes in hex.
+    qsizetype rows() const;
+    qsizetype rowLength(qsizetype row) const;
+    qsizetype maxRowLength() const;
+    void copyRow(qsizetype row, qsizetype column, qsizetype count, QByteArray &out) const;
+    QByteArray row(qsizetype row) const;
+    void hexRow(qsizetype row, QByteArray &out) const;
+    void modeChanged();
+    void paintPausedNote(QPainter &p);
+    QRect pausedNoteRect() const;
     void paintDroppedNote(QPainter &p, int y, qreal left) const;
     void askScrollback();
     static qint64 physicalMemory();
@@ -146,6 +180,12 @@ private:
     Position m_anchor;
     Position m_cursor;
     bool m_follow = true;
+    bool m_hexView = false;
+    bool m_split = false;
+    bool m_openLine = false;  // split lines: the newest has had no line end yet
+    bool m_pendingCR = false; // and the last byte was a CR
+    bool m_paused = false;
+    qint64 m_pausedBytes = 0;
     bool m_dragging = false;
     QPoint m_dragPoint;
     qsizetype m_top = 0;     // the first row shown; the scroll bar may lag behind it

@@ -64,11 +64,11 @@ QString withShortcut(const QString &text, QKeySequence::StandardKey key)
 
 TTextView::Position TTextView::clamped(Position pos) const
 {
-    const qsizetype lines = m_store.lineCount();
+    const qsizetype lines = rows();
     if (lines == 0)
         return {};
     pos.line = std::clamp<qsizetype>(pos.line, 0, lines - 1);
-    pos.column = std::clamp<qsizetype>(pos.column, 0, m_store.lineLength(pos.line));
+    pos.column = std::clamp<qsizetype>(pos.column, 0, rowLength(pos.line));
     return pos;
 }
 
@@ -81,8 +81,8 @@ void TTextView::setSelection(Position anchor, Position cursor)
 
 void TTextView::selectAll()
 {
-    const qsizetype last = m_store.lineCount() - 1;
-    setSelection({}, {last, last >= 0 ? m_store.lineLength(last) : 0});
+    const qsizetype last = rows() - 1;
+    setSelection({}, {last, last >= 0 ? rowLength(last) : 0});
 }
 
 void TTextView::selectionChanged()
@@ -92,7 +92,7 @@ void TTextView::selectionChanged()
 
 TTextView::Position TTextView::positionAt(QPoint point) const
 {
-    const qsizetype lines = m_store.lineCount();
+    const qsizetype lines = rows();
     if (lines == 0)
         return {};
     const int dy = point.y() - kTopMargin;
@@ -101,13 +101,13 @@ TTextView::Position TTextView::positionAt(QPoint point) const
         return {};
     const qsizetype line = std::clamp<qsizetype>(m_top + row - headerRows(), 0, lines - 1);
     const qreal target = point.x() - kMargin + horizontalScrollBar()->value();
-    const qsizetype length = m_store.lineLength(line);
+    const qsizetype length = rowLength(line);
     if (m_uniform) {
         const auto column = qsizetype(std::floor(target / m_advance[0] + 0.5));
         return {line, std::clamp<qsizetype>(column, 0, length)};
     }
     QByteArray bytes;
-    m_store.copyLine(line, 0, -1, bytes);
+    copyRow(line, 0, -1, bytes);
     qreal x = 0;
     for (qsizetype column = 0; column < bytes.size(); ++column) {
         const qreal advance = advanceOf(uchar(bytes.at(column)));
@@ -155,9 +155,9 @@ bool TTextView::moveCursor(QKeyEvent *event)
     if (key == std::end(kMotionKeys))
         return false;
     const bool extend = event->matches(key->select);
-    const qsizetype lines = m_store.lineCount();
+    const qsizetype lines = rows();
     Position pos = m_cursor;
-    const auto lineEnd = [this](qsizetype line) { return m_store.lineLength(line); };
+    const auto lineEnd = [this](qsizetype line) { return rowLength(line); };
     switch (key->motion) {
     case Motion::PrevChar:
         if (pos.column > 0)
@@ -268,10 +268,10 @@ void TTextView::mouseReleaseEvent(QMouseEvent *event)
 
 void TTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_store.lineCount() == 0)
+    if (event->button() != Qt::LeftButton || rows() == 0)
         return;
     const Position at = positionAt(event->position().toPoint());
-    const QByteArray bytes = m_store.line(at.line);
+    const QByteArray bytes = row(at.line);
     qsizetype from = at.column;
     qsizetype to = at.column;
     while (from > 0 && isWordByte(bytes.at(from - 1)))
@@ -297,7 +297,7 @@ void TTextView::contextMenuEvent(QContextMenuEvent *event)
     limit->setObjectName(QStringLiteral("ScrollbackAction"));
     connect(limit, &QAction::triggered, this, &TTextView::askScrollback);
     QAction *clearAction = menu->addAction(QStringLiteral("C&lear"));
-    clearAction->setEnabled(m_store.lineCount() > 0);
+    clearAction->setEnabled(rows() > 0);
     connect(clearAction, &QAction::triggered, this, &TTextView::clear);
     // Tools of the layers above put their entries on the view as its own actions.
     if (!actions().isEmpty()) {
