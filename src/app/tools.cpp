@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tools.h"
 
+#include "app/counters.h"
 #include "app/options.h"
 #include "app/sendbar.h"
 #include "app/umain.h"
@@ -8,6 +9,7 @@
 #include "platform/serial/lazserial.h"
 #include "platform/serial/serialline.h"
 #include "platform/widgets/combobox.h"
+#include "platform/widgets/ecaccordion.h"
 #include "session/inipropstorage.h"
 
 #include <QAction>
@@ -29,6 +31,21 @@ void addSendBar(TFmMain *window, OptionsStore *options, const Connection &c)
     action->setShortcutVisibleInContextMenu(true);
     QObject::connect(action, &QAction::triggered, bar, &SendBar::open);
     c.Term->addAction(action);
+}
+
+// For three-wire cables: the periodic block goes out with no modem input active.
+void addSendWithoutModemInputs(OptionsStore *options, const Connection &c)
+{
+    auto *action = new QAction(QStringLiteral("Send &without modem inputs"), c.Term);
+    action->setObjectName(QStringLiteral("Act_SendWithoutModemInputs_") + letterOf(c.id));
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::toggled, c.Serial, &TLazSerial::setSendWithoutModemInputs);
+    QObject::connect(c.Serial, &TLazSerial::SendWithoutModemInputsChanged, action,
+                     &QAction::setChecked);
+    c.Term->addAction(action);
+    c.Accord->addAction(action);
+    c.Accord->setContextMenuPolicy(Qt::ActionsContextMenu);
+    options->add(c.Serial->objectName(), "SendWithoutModemInputs");
 }
 
 // Asks for any device path and uses it as if it had been picked from the port list.
@@ -83,5 +100,7 @@ void installTools(TFmMain *window)
     for (const Connection &c : window->connections()) {
         addSendBar(window, options, c);
         addOtherDevice(window, c);
+        addSendWithoutModemInputs(options, c);
+        addCounterStrip(options, c);
     }
 }

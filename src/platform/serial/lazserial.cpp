@@ -222,6 +222,14 @@ void TLazSerial::setDevice(const QString &name)
         m_device = name;
 }
 
+void TLazSerial::setSendWithoutModemInputs(bool on)
+{
+    if (on == m_sendWithoutModemInputs)
+        return;
+    m_sendWithoutModemInputs = on;
+    emit SendWithoutModemInputsChanged(on);
+}
+
 void TLazSerial::setBaudRate(TBaudRate v)
 {
     if (!inRange(v, baudRates))

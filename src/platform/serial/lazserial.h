@@ -100,8 +100,8 @@ class TLazSerial : public QObject
     Q_PROPERTY(qint64 BytesReceived READ BytesReceived)
     Q_PROPERTY(qint64 BytesSent READ BytesSent)
     // Lets the periodic send go out while no modem input is active (three-wire cables).
-    Q_PROPERTY(
-        bool SendWithoutModemInputs READ SendWithoutModemInputs WRITE setSendWithoutModemInputs)
+    Q_PROPERTY(bool SendWithoutModemInputs READ SendWithoutModemInputs WRITE
+                   setSendWithoutModemInputs NOTIFY SendWithoutModemInputsChanged)
     // The outputs as the line reports them; written while open.
     Q_PROPERTY(bool DTR READ DTR WRITE setDTR)
     Q_PROPERTY(bool RTS READ RTS WRITE setRTS)
@@ -138,7 +138,7 @@ public:
     qint64 BytesReceived() const { return m_bytesReceived; }
     qint64 BytesSent() const { return m_bytesSent; }
     bool SendWithoutModemInputs() const { return m_sendWithoutModemInputs; }
-    void setSendWithoutModemInputs(bool on) { m_sendWithoutModemInputs = on; }
+    void setSendWithoutModemInputs(bool on);
     bool DTR() const;
     void setDTR(bool on);
     bool RTS() const;
@@ -169,6 +169,7 @@ signals:
     void DeviceLost(QObject *sender);
     // Queued output that the line did not take within `limitMs` was dropped.
     void OutputDiscarded(QObject *sender, qint64 bytes, int limitMs);
+    void SendWithoutModemInputsChanged(bool on);
 
 private:
     void open();
