@@ -3,6 +3,7 @@
 
 #include "app/colours.h"
 #include "app/keys.h"
+#include "app/linecontrol.h"
 #include "app/uabout.h"
 #include "app/version.h"
 #include "connection/parameters.h"
@@ -35,6 +36,7 @@ TFmMain::TFmMain(QWidget *parent)
     FmMain = this;
     buildLayout();
     bindEvents();
+    addLineTools(*this);
     FormCreate(this);
     emit Created();
 }
