@@ -6,6 +6,7 @@ int benchPaced();
 int benchResponsiveness();
 int benchStalledLine();
 int benchAppend();
+int benchFileSend();
 int benchLineTest();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

@@ -27,10 +27,13 @@ int main(int argc, char **argv)
         return benchStalledLine();
     if (std::strcmp(mode, "append") == 0)
         return benchAppend();
+    if (std::strcmp(mode, "filesend") == 0)
+        return benchFileSend();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
-    std::fprintf(
-        stderr, "usage: %s receive|receive4|append|paced|responsiveness|stalled|startup|linetest\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s receive|receive4|append|filesend|paced|responsiveness|stalled|startup|"
+                 "linetest\n",
+                 argv[0]);
     return 2;
 }

@@ -2,6 +2,7 @@
 #include "app/linecontrol.h"
 
 #include "app/linetestwindow.h"
+#include "app/options.h"
 #include "app/umain.h"
 #include "connection/reconnect.h"
 #include "platform/serial/lazserial.h"
@@ -94,6 +95,9 @@ LineControl::LineControl(const Connections &connections, LineView &log, QWidget 
         m_testWindow->activateWindow();
     });
     layout()->addWidget(open);
+    refresh();
+    // Laid out now, so that its texts have their room before it is first shown.
+    adjustSize();
 }
 
 LineControl::~LineControl()
@@ -234,20 +238,26 @@ void addLineTools(TFmMain &window)
         control->raise();
         control->activateWindow();
     };
+    OptionsStore *options = optionsOf(&window);
     for (const Connection &c : window.connections()) {
+        TLazSerial *serial = c.Serial;
+        // Restored before its menu entry reads it.
+        if (options)
+            options->add(serial->objectName(), "AutoReconnect");
         new Reconnector(c, *window.Mem_Messages, &window);
+        const QString letter = letterOf(c.id);
+        // The shortcut is the window's own (below); the text only shows it.
         auto *open = new QAction(QStringLiteral("Line control…\tCtrl+L"), c.Accord);
-        open->setObjectName(QStringLiteral("Act_") + letterOf(c.id) +
-                            QStringLiteral("_LineControl"));
+        open->setObjectName(QStringLiteral("Act_") + letter + QStringLiteral("_LineControl"));
         QObject::connect(open, &QAction::triggered, control, show);
+        c.Accord->addAction(open);
         auto *reconnect = new QAction(QStringLiteral("Auto-reconnect"), c.Accord);
-        reconnect->setObjectName(QStringLiteral("Act_") + letterOf(c.id) +
+        reconnect->setObjectName(QStringLiteral("Act_") + letter +
                                  QStringLiteral("_AutoReconnect"));
         reconnect->setCheckable(true);
-        reconnect->setChecked(c.Serial->AutoReconnect());
-        TLazSerial *serial = c.Serial;
+        reconnect->setChecked(serial->AutoReconnect());
         QObject::connect(reconnect, &QAction::toggled, serial, &TLazSerial::setAutoReconnect);
-        c.Accord->addActions({open, reconnect});
+        c.Accord->addAction(reconnect);
         c.Accord->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     // Beside the window's own key handler, which leaves every key to others as well.

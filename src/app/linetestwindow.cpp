@@ -77,6 +77,7 @@ LineTestWindow::LineTestWindow(LineTest *test, QWidget *parent)
     connect(test, &LineTest::progressed, this, &LineTestWindow::showProgress);
     connect(test, &LineTest::runningChanged, this, &LineTestWindow::showProgress);
     showProgress();
+    adjustSize();
 }
 
 QComboBox *LineTestWindow::letters(const char *name, const QString &accessible,

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/uabout.h"
 
+#include "app/version.h"
 #include "platform/widgets/eclink.h"
+
+#include <QIcon>
 
 TFmAbout *FmAbout = nullptr;
 
@@ -15,9 +18,10 @@ TFmAbout::TFmAbout(QWidget *parent)
 {
     FmAbout = this;
     setObjectName(QStringLiteral("FmAbout"));
-    // A dialog frame of its own, though the main window owns it.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed dialog frame of its own, title and close only, though the main window owns it.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/tetraline.svg")));
     setCaption(QStringLiteral("About:"));
     setFixedSize(210, 225);
     setColor(clNone);
@@ -50,6 +54,11 @@ TFmAbout::TFmAbout(QWidget *parent)
     ECLink1->setCaption(contactAddress());
     ECLink1->setLink(contactAddress());
     ECLink1->setLinkType(TECLink::eltMail);
+
+    Label_Version = new TLabel(this);
+    Label_Version->setObjectName(QStringLiteral("Label_Version"));
+    Label_Version->setGeometry(8, 197, 112, 15);
+    Label_Version->setCaption(QStringLiteral("Version") + VersionText());
 
     Button1->setFocus();
 }

@@ -17,6 +17,8 @@ public:
     TLabel *Label1 = nullptr;
     TECLink *ECLink1 = nullptr;
     TButton *Button1 = nullptr;
+    // The program's version, beside the OK button.
+    TLabel *Label_Version = nullptr;
 
 public slots:
     void Button1Click(QObject *Sender);

@@ -4,6 +4,7 @@
 #include "app/colours.h"
 #include "app/keys.h"
 #include "app/linecontrol.h"
+#include "app/tools.h"
 #include "app/uabout.h"
 #include "app/version.h"
 #include "connection/parameters.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
 TFmMain *FmMain = nullptr;
 
@@ -36,6 +38,7 @@ TFmMain::TFmMain(QWidget *parent)
     FmMain = this;
     buildLayout();
     bindEvents();
+    installTools(this);
     addLineTools(*this);
     FormCreate(this);
     emit Created();
@@ -43,6 +46,7 @@ TFmMain::TFmMain(QWidget *parent)
 
 TFmMain::~TFmMain()
 {
+    keepStoredSize();
     emit Destroying();
     // The serial components would report their close into a half-destroyed window.
     for (const Connection &c : m_connections) {
@@ -152,6 +156,7 @@ void TFmMain::closeEvent(QCloseEvent *event)
     TCloseAction action = TCloseAction::caFree;
     FormClose(this, action);
     TForm::closeEvent(event);
+    keepStoredSize();
     emit Closed();
 }
 
@@ -161,11 +166,50 @@ void TFmMain::showEvent(QShowEvent *event)
     if (m_centred)
         return;
     m_centred = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    placeOnScreen();
+}
+
+// Centred on the screen, and never larger than it: a size restored from a bigger screen,
+// or grown by a scale factor, is fitted so that the whole frame shows.
+void TFmMain::placeOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // Before the window manager has framed the window its frame is unknown, and a position
+    // is then the client area's: leave room for a title bar above it.
+    const bool framed = !frame.isNull();
+    if (!framed)
+        frame = QMargins(4, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 4, 4);
+    const QSize room = available.size().shrunkBy(frame);
+    if (width() > room.width() || height() > room.height()) {
+        const QSize restored = size();
+        resize(size().boundedTo(room));
+        m_unfittedSize = restored;
+        m_fittedSize = size();
     }
+    QRect placed = frameGeometry();
+    placed.moveCenter(available.center());
+    const QPoint least =
+        available.topLeft() + (framed ? QPoint() : QPoint(frame.left(), frame.top()));
+    move(qMax(placed.left(), least.x()), qMax(placed.top(), least.y()));
+}
+
+// The session keeps the size that was restored, unless the user has resized the window
+// since it was fitted to the screen.
+void TFmMain::keepStoredSize()
+{
+    if (m_unfittedSize.isValid() && size() == m_fittedSize) {
+        // Hidden first, so the old size never shows on the screen it did not fit.
+        hide();
+        resize(m_unfittedSize);
+    }
+    m_unfittedSize = QSize();
 }
 
 #define TETRALINE_PER_LETTER(Letter)                                                               \

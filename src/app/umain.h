@@ -141,10 +141,15 @@ private:
     void buildSettingsSubTab(Connection &c);
     void bindEvents();
     void bindConnection(Connection &c);
+    void placeOnScreen();
+    void keepStoredSize();
 
     Connections m_connections;
     QString m_sessionProperties;
     bool m_centred = false;
+    // A restored size that did not fit the screen, and the size it was fitted to.
+    QSize m_unfittedSize;
+    QSize m_fittedSize;
 };
 
 extern TFmMain *FmMain;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 
+#include "app/colours.h"
 #include "connection/linesettings.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
@@ -16,6 +17,12 @@
 #include "platform/widgets/timer.h"
 #include "session/inipropstorage.h"
 #include "session/sessionproperties.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -60,6 +67,55 @@ TFont courierNew(int height, TColor color)
     f.Quality = TFont::fqDraft;
     f.CharSet = TFont::ANSI_CHARSET;
     return f;
+}
+
+// What a screen reader calls a control of one Connection: "Con A baud rate".
+QString spoken(const char *prefix, ConnectionId id, const char *what)
+{
+    return QLatin1String(prefix) + letterOf(id) + u' ' + QLatin1String(what);
+}
+
+void nameColourButton(TEditButton *button, const QString &what)
+{
+    button->edit()->setAccessibleName(what);
+    button->button()->setAccessibleName(QStringLiteral("Choose ") + what);
+}
+
+// The "?" is the only way to the About box, so the keyboard opens it too.
+class ActivateOnKey final : public QObject
+{
+public:
+    explicit ActivateOnKey(TLabel *label)
+        : QObject(label)
+        , m_label(label)
+    {
+        label->setFocusPolicy(Qt::StrongFocus);
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        emit m_label->OnClick(m_label);
+        return true;
+    }
+
+private:
+    TLabel *m_label;
+};
+
+// A label as wide as its caption, as labels size themselves.
+TLabel *label(QWidget *parent, const QString &name, int left, int top, const QString &caption)
+{
+    auto *l = placed<TLabel>(parent, name, left, top, 0, 15);
+    l->setCaption(caption);
+    l->resize(l->sizeHint().width(), l->height());
+    return l;
 }
 
 TComboBox *selector(QWidget *parent, const QString &name, int left, int top, int width,
@@ -110,6 +166,7 @@ void TFmMain::buildLayout()
 {
     setObjectName(QStringLiteral("FmMain"));
     setCaption(QStringLiteral("Tetraline"));
+    setWindowIcon(QIcon(QStringLiteral(":/tetraline.svg")));
     resize(655, 535);
     setColor(clNone);
     setKeyPreview(true);
@@ -170,6 +227,7 @@ void TFmMain::buildLayout()
     Mem_Messages->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Mem_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Mem_Messages->setFocusPolicy(Qt::ClickFocus);
+    Mem_Messages->setAccessibleName(QStringLiteral("Message log"));
     setAlign(Mem_Messages, TAlign::alClient);
 
     Splitter2 = new TSplitter(Qt::Vertical, Panel3);
@@ -180,6 +238,7 @@ void TFmMain::buildLayout()
 
     PageControl1 = make<TPageControl>(Panel3, QStringLiteral("PageControl1"));
     PageControl1->setImages(ImageList1);
+    PageControl1->setAccessibleName(QStringLiteral("Terminals and settings"));
     setAlign(PageControl1, TAlign::alClient);
     for (Connection &c : m_connections)
         buildTerminalTab(c);
@@ -224,23 +283,34 @@ void TFmMain::buildAccordionPage(Connection &c)
                           enumIdentifiers<TStopBits>(), 0);
     c.Flow = selector(page, named("ComBx_", id, "_Flow"), 8, top.flow, 88,
                       enumIdentifiers<TFlowControl>(), 0);
+    c.Port->setAccessibleName(spoken("Con ", id, "port"));
+    c.Baud->setAccessibleName(spoken("Con ", id, "baud rate"));
+    c.DataBits->setAccessibleName(spoken("Con ", id, "data bits"));
+    c.Parity->setAccessibleName(spoken("Con ", id, "parity"));
+    c.StopBits->setAccessibleName(spoken("Con ", id, "stop bits"));
+    c.Flow->setAccessibleName(spoken("Con ", id, "flow control"));
 
     c.SendStrings = checkBox(page, named("ChkBx_", id, "_Send_Strings"),
                              QStringLiteral("Send Strings (ms)"), 8, 184, 112);
     c.SendStrings->setEnabled(false);
+    c.SendStrings->setAccessibleName(spoken("Con ", id, "periodic sending"));
     c.SendInterval =
         selector(page, named("ComBx_", id, "_Send_Strings"), 8, 208, 84, sendIntervals(), 3);
+    c.SendInterval->setAccessibleName(spoken("Con ", id, "send interval (ms)"));
 
     c.Switch = placed<TECSwitch>(page, named("ECS_", id, ""), 104, 8, 28, 64);
     c.Switch->setChecked(true);
     c.Switch->setGrooveUncheckedClr(clGreen);
     c.Switch->setHint(QStringLiteral("Ctrl + ") + letterOf(id) + QStringLiteral(" toggles switch"));
     c.Switch->setShowHint(true);
+    c.Switch->setAccessibleLabel(spoken("Con ", id, "switch"));
 
     c.CTS = checkBox(page, named("ChkBx_", id, "_CTS"), QStringLiteral("CTS"), 104, 103, 41);
     c.CTS->hide();
+    c.CTS->setAccessibleName(spoken("Con ", id, "CTS"));
     c.DSR = checkBox(page, named("ChkBx_", id, "_DSR"), QStringLiteral("DSR"), 104, 127, 41);
     c.DSR->hide();
+    c.DSR->setAccessibleName(spoken("Con ", id, "DSR"));
 }
 
 void TFmMain::buildTerminalTab(Connection &c)
@@ -275,6 +345,7 @@ void TFmMain::buildTerminalTab(Connection &c)
     c.Term = make<TTextView>(c.TermPanel, named("Mem_Term_", id, ""));
     c.Term->setColor(clNavy);
     c.Term->setFont(courierNew(-13, clYellow));
+    c.Term->setAccessibleName(QStringLiteral("Terminal ") + letterOf(id));
     setAlign(c.Term, TAlign::alClient);
     // The strip above the memo is the handle the user drags.
     c.TermPanel->layout()->setContentsMargins(0, 5, 0, 0);
@@ -301,6 +372,7 @@ void TFmMain::buildSettingsTab()
         c.SendMemo = make<TMemo>(c.SendGroup, named("Mem_", id, "_Send_Strings"));
         c.SendMemo->setFrameShape(QFrame::NoFrame);
         c.SendMemo->setFont(courierNew(-13, clBlack));
+        c.SendMemo->setAccessibleName(spoken("Terminal ", id, "send strings"));
         c.SendMemo->setColor(clWindow);
         c.SendMemo->setWordWrap(false);
         c.SendMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -316,6 +388,7 @@ void TFmMain::buildSettingsTab()
 
     PageControl2 = make<TPageControl>(Settings, QStringLiteral("PageControl2"));
     PageControl2->setImages(ImageList1);
+    PageControl2->setAccessibleName(QStringLiteral("Terminal settings"));
     PageControl2->resize(500, 172);
     setAlign(PageControl2, TAlign::alClient);
     for (Connection &c : m_connections)
@@ -325,10 +398,10 @@ void TFmMain::buildSettingsTab()
     sGeneral->setCaption(QStringLiteral("General"));
     sGeneral->setImageIndex(4);
     PageControl2->addPage(sGeneral);
-    Label9 = placed<TLabel>(sGeneral, QStringLiteral("Label9"), 8, 7, 120, 15);
-    Label9->setCaption(QStringLiteral("Dock handle colour:"));
+    Label9 = label(sGeneral, QStringLiteral("Label9"), 8, 7, QStringLiteral("Dock handle colour:"));
     Ed_But_Drag_Drop_Colour =
         placed<TEditButton>(sGeneral, QStringLiteral("Ed_But_Drag_Drop_Colour"), 8, 24, 55, 23);
+    nameColourButton(Ed_But_Drag_Drop_Colour, QStringLiteral("Dock handle colour"));
     Label10 = placed<TLabel>(sGeneral, QStringLiteral("Label10"), 16, 64, 16, 24);
     Label10->setCaption(QStringLiteral("?"));
     TFont question = courierNew(-21, clBlue);
@@ -337,6 +410,9 @@ void TFmMain::buildSettingsTab()
     question.CharSet = TFont::DEFAULT_CHARSET;
     question.Style = TFont::fsBold;
     Label10->setFont(question);
+    Label10->setAccessibleName(QStringLiteral("About Tetraline"));
+    keepTextReadable(Label10);
+    new ActivateOnKey(Label10);
     Button1 = placed<TButton>(sGeneral, QStringLiteral("Button1"), 120, 80, 75, 25);
     Button1->setText(QStringLiteral("Button1"));
     Button1->hide();
@@ -352,29 +428,36 @@ void TFmMain::buildSettingsSubTab(Connection &c)
     c.SettingsTab->setCaption(QStringLiteral("Term ") + letterOf(id));
     c.SettingsTab->setImageIndex(4);
     PageControl2->addPage(c.SettingsTab);
+    PageControl2->tabBar()->setAccessibleTabName(PageControl2->indexOf(c.SettingsTab),
+                                                 spoken("Term ", id, "settings"));
 
     QWidget *page = c.SettingsTab;
-    c.BackgroundLabel =
-        placed<TLabel>(page, QStringLiteral("Label") + QString::number(2 * n + 1), 8, 8, 85, 15);
-    c.BackgroundLabel->setCaption(QStringLiteral("Background Colour:"));
+    c.BackgroundLabel = label(page, QStringLiteral("Label") + QString::number(2 * n + 1), 8, 8,
+                              QStringLiteral("Background Colour:"));
     c.BackgroundColour =
         placed<TEditButton>(page, named("Ed_But_Term", id, "_Colour"), 8, 24, 55, 23);
-    c.TextLabel =
-        placed<TLabel>(page, QStringLiteral("Label") + QString::number(2 * n + 2), 8, 56, 85, 15);
-    c.TextLabel->setCaption(QStringLiteral("Text Colour:"));
+    c.TextLabel = label(page, QStringLiteral("Label") + QString::number(2 * n + 2), 8, 56,
+                        QStringLiteral("Text Colour:"));
     c.TextColour =
         placed<TEditButton>(page, named("Ed_But_Term", id, "_TextColour"), 8, 72, 55, 23);
+    nameColourButton(c.BackgroundColour, spoken("Terminal ", id, "background colour"));
+    nameColourButton(c.TextColour, spoken("Terminal ", id, "text colour"));
 
     c.RemoveCRLF = checkBox(page, named("ChkBx_Term", id, "_Remove_CRLF"),
                             QStringLiteral("Remove CRLF (or LFCR)"), 96, 24, 145);
     c.RemoveCRLF->setHint(QStringLiteral("Remove carriage return line feed (#13, #10)\r\n"
                                          "characters if these are sent with the string."));
     c.RemoveCRLF->setShowHint(true);
+    c.RemoveCRLF->setAccessibleName(spoken("Terminal ", id, "remove CRLF (or LFCR)"));
     c.TimeStampSent = checkBox(page, named("ChkBx_", id, "_Add_TimeStamp_to_SStrings"),
                                QStringLiteral("Add time stamp to send strings"), 96, 48, 185);
+    c.TimeStampSent->setAccessibleName(spoken("Terminal ", id, "add time stamp to send strings"));
     c.EchoSent = checkBox(page, named("ChkBx_", id, "_Echo_Send_Strings"),
                           QStringLiteral("Echo send strings to local terminal"), 96, 72, 201);
+    c.EchoSent->setAccessibleName(spoken("Terminal ", id, "echo send strings to local terminal"));
     c.TimeStampReceived =
         checkBox(page, named("ChkBx_", id, "_Add_TimeStamp_to_RStrings"),
                  QStringLiteral("Add time stamp to receive strings"), 96, 96, 197);
+    c.TimeStampReceived->setAccessibleName(
+        spoken("Terminal ", id, "add time stamp to receive strings"));
 }

@@ -65,10 +65,24 @@ QStringList sysfsPortNames(const QString &ttyClassDir)
     return names;
 }
 
+QStringList serialLinkNames(const QString &linkDir)
+{
+    QStringList names;
+    QDirIterator it(linkDir, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QFileInfo link(it.next());
+        // exists() follows the link with a stat: a dangling one is a device gone.
+        if (link.isSymLink() && link.exists())
+            names.append(link.filePath());
+    }
+    return names;
+}
+
 #ifndef Q_OS_WIN
 QStringList systemPortNames()
 {
-    return sysfsPortNames(QStringLiteral("/sys/class/tty"));
+    return sysfsPortNames(QStringLiteral("/sys/class/tty")) +
+           serialLinkNames(QStringLiteral("/dev/serial/by-id"));
 }
 #endif
 

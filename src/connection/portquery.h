@@ -18,6 +18,9 @@ void resetPortNameSource();
 QStringList systemPortNames();
 // The Linux reading of a tty class folder such as /sys/class/tty.
 QStringList sysfsPortNames(const QString &ttyClassDir);
+// The links udev keeps in a folder such as /dev/serial/by-id whose device is there, as paths
+// in that folder; read from the links alone.
+QStringList serialLinkNames(const QString &linkDir);
 
 // Names joined by ","; a name holding a code 0..32, a '"' or a ',' is quoted with
 // inner quotes doubled.

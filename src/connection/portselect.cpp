@@ -17,10 +17,15 @@ void portListDropDown(QObject *list)
 
 void portChosen(const Connection &c, LineView &log)
 {
+    deviceChosen(c, c.Port->currentText(), log);
+}
+
+void deviceChosen(const Connection &c, const QString &device, LineView &log)
+{
     const QString con = conName(c.id);
     c.Serial->setActive(false);
     switchOff(c);
-    c.Serial->setDevice(c.Port->currentText());
+    c.Serial->setDevice(device);
     c.Accord->setCaption(con + QStringLiteral(" - ") + c.Serial->Device());
-    log.appendLine(con + QStringLiteral(" set to ") + c.Port->currentText());
+    log.appendLine(con + QStringLiteral(" set to ") + device);
 }

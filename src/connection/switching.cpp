@@ -2,7 +2,9 @@
 #include "connection/switching.h"
 
 #include "connection/connection.h"
+#include "connection/openfailure.h"
 #include "platform/serial/lazserial.h"
+#include "platform/serial/serialline.h"
 #include "platform/textview/lineview.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/ecaccordion.h"
@@ -42,13 +44,18 @@ void switchChanged(const Connection &c, LineView &log)
             showOff(c);
         }
     } catch (const std::exception &) {
-        // The cause is not told apart: a missing device, one held elsewhere, or no access.
-        QMessageBox::critical(c.Switch->window(), QStringLiteral("Tetraline"),
-                              QStringLiteral("An error occurred connecting ") + con +
-                                  QStringLiteral(" to ") + c.Serial->Device() +
-                                  // LF then CR, in that order, as the box has always had it.
-                                  QStringLiteral("\n\r") +
-                                  QStringLiteral("The port is probably bound to another socket."));
+        // The text does not tell the causes apart (a missing device, one held elsewhere, no
+        // access); the details give the system's view of the device, looked up without
+        // opening it.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Tetraline"),
+                        QStringLiteral("An error occurred connecting ") + con +
+                            QStringLiteral(" to ") + c.Serial->Device() +
+                            // LF then CR, in that order, as the box has always had it.
+                            QStringLiteral("\n\r") +
+                            QStringLiteral("The port is probably bound to another socket."),
+                        QMessageBox::Ok, c.Switch->window());
+        box.setDetailedText(openFailureReason(serialDevicePath(c.Serial->Device())));
+        box.exec();
         // Re-runs this handler, nested, down its switched-off path.
         c.Switch->setChecked(true);
         showOff(c);

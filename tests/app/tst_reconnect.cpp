@@ -55,9 +55,29 @@ private slots:
         a->pty.closeMaster();
         QTRY_VERIFY(con(ConnectionId::A).Switch->Checked());
         QVERIFY(!reconnector(ConnectionId::A)->watching());
-        // Nor is the option kept in the session file.
-        FmMain->close();
-        QVERIFY(!testutils::readFile(app.sessionFile()).contains("AutoReconnect"));
+    }
+
+    // Kept in the tools' options file, never in the session file.
+    void keptBesideTheSession()
+    {
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("session.ini"));
+        {
+            AppFixture app({}, session);
+            con(ConnectionId::D)
+                .Accord->findChild<QAction *>(QStringLiteral("Act_D_AutoReconnect"))
+                ->trigger();
+            FmMain->close();
+        }
+        QVERIFY(!testutils::readFile(session).contains("AutoReconnect"));
+        QVERIFY(testutils::readFile(dir.filePath(QStringLiteral("session-options.ini")))
+                    .contains("AutoReconnect"));
+        AppFixture again({}, session);
+        for (ConnectionId id : AllConnections)
+            QCOMPARE(con(id).Serial->AutoReconnect(), id == ConnectionId::D);
+        QVERIFY(con(ConnectionId::D)
+                    .Accord->findChild<QAction *>(QStringLiteral("Act_D_AutoReconnect"))
+                    ->isChecked());
     }
 
     // Through a link that the test re-points to a new pty after the hang-up: the Connection

@@ -2,6 +2,8 @@
 #include "testutils.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
@@ -14,6 +16,18 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt keeps settings of its own under the home folder (the colour dialog's custom
+    // colours, for one): never the real one of whoever runs the tests.
+    const QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const std::pair<const char *, const char *> folders[] = {{"XDG_CONFIG_HOME", ".config"},
+                                                             {"XDG_DATA_HOME", ".local/share"},
+                                                             {"XDG_CACHE_HOME", ".cache"},
+                                                             {"XDG_STATE_HOME", ".local/state"}};
+    for (const auto &[name, folder] : folders)
+        qputenv(name, QFile::encodeName(home.filePath(QString::fromLatin1(folder))));
     QApplication app(argc, argv);
 
     const char *only = nullptr;

@@ -97,6 +97,21 @@ private slots:
         expected.sort();
         QCOMPARE(found, expected);
     }
+
+    void serialLinkListing()
+    {
+        // As udev keeps /dev/serial/by-id: links to devices; a dangling one is a device gone.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString good = dir.filePath("usb-FTDI_FT232R_A1-if00-port0");
+        QVERIFY(QFile::link("/dev/null", good));
+        QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("usb-gone-if00")));
+        QFile plain(dir.filePath("not-a-link"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QCOMPARE(serialLinkNames(dir.path()), QStringList{good});
+        QCOMPARE(serialLinkNames(dir.filePath("missing")), QStringList{});
+    }
 };
 
 TETRALINE_TEST(TstPortQuery);

@@ -289,9 +289,11 @@ private slots:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&sw);
         QVERIFY(iface);
         sw.setChecked(false);
-        QVERIFY(iface->text(QAccessible::Name).endsWith(QLatin1String(": on")));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Switch, on"));
+        sw.setAccessibleLabel(QStringLiteral("Con A switch"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Con A switch, on"));
         sw.setChecked(true);
-        QVERIFY(iface->text(QAccessible::Name).endsWith(QLatin1String(": off")));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Con A switch, off"));
         QCOMPARE(iface->text(QAccessible::Description), sw.Hint());
         QCOMPARE(sw.focusPolicy(), Qt::StrongFocus);
     }

@@ -7,7 +7,28 @@
 #include <sys/ioctl.h>
 #endif
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "platform/win/winserial.h"
+
+#include <QMutex>
+#include <map>
+#endif
+
+#ifdef Q_OS_WIN
+std::optional<LineErrorCounts> readLineErrors(qintptr handle)
+{
+    // ClearCommError reports the errors since its last call, so totals are kept here, one
+    // per handle, whoever reads them; callers only ever use changes between two reads.
+    static QMutex mutex;
+    static std::map<qintptr, winserial::LineErrorCounts> totals;
+    const QMutexLocker lock(&mutex);
+    winserial::LineErrorCounts &counts = totals[handle];
+    if (!winserial::updateCommErrorCount(reinterpret_cast<HANDLE>(handle), counts))
+        return std::nullopt;
+    return LineErrorCounts{quint32(counts.frame), quint32(counts.overrun), quint32(counts.parity),
+                           quint32(counts.brk), quint32(counts.buf_overrun)};
+}
+#else
 std::optional<LineErrorCounts> readLineErrors(qintptr handle)
 {
 #ifdef Q_OS_LINUX

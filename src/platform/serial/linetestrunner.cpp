@@ -130,5 +130,5 @@ std::optional<LineErrorCounts> SerialPortLineTestLink::lineErrors() const
 {
     if (!m_in->isOpen())
         return std::nullopt;
-    return readLineErrors(m_in->handle());
+    return readLineErrors(qintptr(m_in->handle()));
 }

@@ -122,7 +122,7 @@ std::optional<LineErrorCounts> QSerialPortLine::lineErrors() const
 {
     if (!m_port.isOpen())
         return std::nullopt;
-    return readLineErrors(m_port.handle());
+    return readLineErrors(qintptr(m_port.handle()));
 }
 
 bool QSerialPortLine::clear(QSerialPort::Directions directions)

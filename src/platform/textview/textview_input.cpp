@@ -294,6 +294,11 @@ void TTextView::contextMenuEvent(QContextMenuEvent *event)
     QAction *clearAction = menu->addAction(QStringLiteral("C&lear"));
     clearAction->setEnabled(m_store.lineCount() > 0);
     connect(clearAction, &QAction::triggered, this, &TTextView::clear);
+    // Tools of the layers above put their entries on the view as its own actions.
+    if (!actions().isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(actions());
+    }
     menu->popup(event->globalPos());
     event->accept();
 }

@@ -78,6 +78,12 @@ void TECSwitch::setShowHint(bool show)
     updateToolTip();
 }
 
+void TECSwitch::setAccessibleLabel(const QString &label)
+{
+    m_accessibleLabel = label;
+    updateAccessibleText();
+}
+
 void TECSwitch::updateToolTip()
 {
     setToolTip(hintToolTip(m_hint, m_showHint));
@@ -88,13 +94,13 @@ void TECSwitch::updateAccessibleText()
     // Checked is the off position, so "checked" would mislead a screen reader: say on/off.
     switch (m_state) {
     case Lcl::cbUnchecked:
-        setAccessibleName(tr("Switch: on"));
+        setAccessibleName(m_accessibleLabel + tr(", on"));
         break;
     case Lcl::cbChecked:
-        setAccessibleName(tr("Switch: off"));
+        setAccessibleName(m_accessibleLabel + tr(", off"));
         break;
     case Lcl::cbGrayed:
-        setAccessibleName(tr("Switch: undetermined"));
+        setAccessibleName(m_accessibleLabel + tr(", undetermined"));
         break;
     }
     setAccessibleDescription(m_hint);

@@ -20,6 +20,7 @@ class TECSwitch : public QWidget
     Q_PROPERTY(QString Hint READ Hint WRITE setHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE setShowHint)
     Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(QString AccessibleLabel READ AccessibleLabel WRITE setAccessibleLabel)
 
 public:
     explicit TECSwitch(QWidget *parent = nullptr);
@@ -37,6 +38,9 @@ public:
     void setHint(const QString &hint);
     bool ShowHint() const { return m_showHint; }
     void setShowHint(bool show);
+    // What a screen reader calls the switch, before its position ("Switch, off").
+    QString AccessibleLabel() const { return m_accessibleLabel; }
+    void setAccessibleLabel(const QString &label);
 
     QSize sizeHint() const override { return {28, 64}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -66,6 +70,7 @@ private:
     TColor m_grooveUncheckedClr = clDefault;
     QString m_hint;
     bool m_showHint = false;
+    QString m_accessibleLabel = tr("Switch");
 
     bool m_pressed = false;
     bool m_dragging = false;

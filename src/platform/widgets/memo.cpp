@@ -2,12 +2,25 @@
 #include "platform/widgets/memo.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextDocument>
 
 TMemo::TMemo(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     setUndoRedoEnabled(false);
+    setWantTabs(false);
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (!WantTabs() && !isReadOnly() && event->key() == Qt::Key_Tab &&
+        event->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 QStringList TMemo::Lines() const

@@ -16,6 +16,7 @@ class TMemo : public QPlainTextEdit
     Q_PROPERTY(TColor Color READ Color WRITE setColor)
     Q_PROPERTY(TFont Font READ Font WRITE setFont)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE setWordWrap)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE setWantTabs)
 
 public:
     explicit TMemo(QWidget *parent = nullptr);
@@ -28,6 +29,12 @@ public:
     void setFont(const TFont &font);
     bool WordWrap() const { return lineWrapMode() != NoWrap; }
     void setWordWrap(bool on) { setLineWrapMode(on ? WidgetWidth : NoWrap); }
+    // Off: Tab moves the focus on, and Ctrl+Tab types a tab.
+    bool WantTabs() const { return !tabChangesFocus(); }
+    void setWantTabs(bool on) { setTabChangesFocus(!on); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyColors();

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class TFmMain;
+
+// The tools beyond the laid-out window: the options file, a send bar per Connection opened
+// from its terminal's context menu (Ctrl+Shift+S), and "Other device…" in each port list's
+// context menu. They reach the window only through its components.
+void installTools(TFmMain *window);
