@@ -31,9 +31,11 @@ int main(int argc, char **argv)
         return benchFileSend();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
+    if (std::strcmp(mode, "linecontrol") == 0)
+        return benchLineControl();
     std::fprintf(stderr,
                  "usage: %s receive|receive4|append|filesend|paced|responsiveness|stalled|startup|"
-                 "linetest\n",
+                 "linetest|linecontrol\n",
                  argv[0]);
     return 2;
 }
