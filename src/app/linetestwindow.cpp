@@ -30,18 +30,16 @@ LineTestWindow::LineTestWindow(LineTest *test, QWidget *parent)
     setWindowTitle(QStringLiteral("Line test"));
     setAccessibleName(windowTitle());
 
-    m_from = letters("LineTest_From", QStringLiteral("Sender"), test->From());
-    m_to = letters("LineTest_To", QStringLiteral("Receiver"), test->To());
+    m_from = letters("LineTest_From", QStringLiteral("Sender"));
+    m_to = letters("LineTest_To", QStringLiteral("Receiver"));
     m_pattern = named(new QComboBox(this), "LineTest_Pattern", QStringLiteral("Pattern"));
     m_pattern->addItem(QStringLiteral("Counting 0..255"), QStringLiteral("counting"));
     m_pattern->addItem(QStringLiteral("PRBS-15"), QStringLiteral("prbs15"));
-    m_pattern->setCurrentIndex(m_pattern->findData(test->Pattern()));
     connect(m_pattern, &QComboBox::currentIndexChanged, this,
             [this] { m_test->setPattern(m_pattern->currentData().toString()); });
 
     m_amount = named(new QSpinBox(this), "LineTest_Amount", QStringLiteral("Amount"));
     m_amount->setRange(1, 1 << 30);
-    m_amount->setValue(int(qBound(qint64(1), test->Bytes(), qint64(1) << 30)));
     m_unit = named(new QComboBox(this), "LineTest_Unit", QStringLiteral("Unit"));
     m_unit->addItems({QStringLiteral("bytes"), QStringLiteral("seconds")});
     connect(m_amount, &QSpinBox::valueChanged, this, &LineTestWindow::applyAmount);
@@ -80,13 +78,25 @@ LineTestWindow::LineTestWindow(LineTest *test, QWidget *parent)
     adjustSize();
 }
 
-QComboBox *LineTestWindow::letters(const char *name, const QString &accessible,
-                                   const QString &current)
+void LineTestWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_from->setCurrentText(m_test->From());
+    m_to->setCurrentText(m_test->To());
+    m_pattern->setCurrentIndex(m_pattern->findData(m_test->Pattern()));
+    // Read before the widgets write back through applyAmount().
+    const bool seconds = m_test->Seconds() > 0;
+    const double amount = seconds ? m_test->Seconds() : double(m_test->Bytes());
+    m_unit->setCurrentIndex(seconds ? 1 : 0);
+    m_amount->setValue(int(qBound<double>(1, amount, 1 << 30)));
+    applyAmount();
+}
+
+QComboBox *LineTestWindow::letters(const char *name, const QString &accessible)
 {
     auto *box = named(new QComboBox(this), name, accessible);
     box->addItems(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
-    box->setCurrentText(current);
     connect(box, &QComboBox::currentTextChanged, this, [this, box](const QString &letter) {
         if (box == m_from)
             m_test->setFrom(letter);

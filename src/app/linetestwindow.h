@@ -19,10 +19,14 @@ class LineTestWindow final : public QWidget
 public:
     LineTestWindow(LineTest *test, QWidget *parent);
 
+protected:
+    // Shows the test object's settings, which a script may have changed meanwhile.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyAmount();
     void showProgress();
-    QComboBox *letters(const char *name, const QString &accessible, const QString &current);
+    QComboBox *letters(const char *name, const QString &accessible);
 
     LineTest *m_test;
     QComboBox *m_from = nullptr;

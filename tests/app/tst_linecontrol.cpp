@@ -281,15 +281,26 @@ private slots:
         OpenLine b(ConnectionId::B);
         QVERIFY(a.ok() && b.ok());
         PtyRelay relay(a.pty.masterFd(), b.pty.masterFd());
+        LineTest *test = lineTest();
+        // A script's settings show when the window opens.
+        test->setTo(QStringLiteral("C"));
+        test->setSeconds(3);
         lineControl()->show();
         item<QPushButton>("LineControl_LineTest")->click();
         QWidget *window = lineControl()->lineTestWindow();
         QVERIFY(window->isVisible());
         auto *to = window->findChild<QComboBox *>(QStringLiteral("LineTest_To"));
+        auto *unit = window->findChild<QComboBox *>(QStringLiteral("LineTest_Unit"));
+        QCOMPARE(to->currentText(), QStringLiteral("C"));
+        QCOMPARE(unit->currentText(), QStringLiteral("seconds"));
+        QCOMPARE(window->findChild<QSpinBox *>(QStringLiteral("LineTest_Amount"))->value(), 3);
+        QCOMPARE(test->Seconds(), 3.0);
         to->setCurrentText(QStringLiteral("B"));
+        unit->setCurrentIndex(0);
         window->findChild<QComboBox *>(QStringLiteral("LineTest_Pattern"))->setCurrentIndex(1);
         window->findChild<QSpinBox *>(QStringLiteral("LineTest_Amount"))->setValue(4096);
-        LineTest *test = lineTest();
+        QCOMPARE(test->Seconds(), 0.0);
+        QCOMPARE(test->To(), QStringLiteral("B"));
         QCOMPARE(test->Pattern(), QStringLiteral("prbs15"));
         QCOMPARE(test->Bytes(), 4096);
         window->findChild<QPushButton *>(QStringLiteral("LineTest_Start"))->click();
