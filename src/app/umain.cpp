@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 
+#include "app/capturemenu.h"
 #include "app/colours.h"
 #include "app/keys.h"
 #include "app/linecontrol.h"
@@ -38,6 +39,8 @@ TFmMain::TFmMain(QWidget *parent)
     FmMain = this;
     buildLayout();
     bindEvents();
+    // The layout makes the message log a MessageLogView.
+    installCaptureMenus(m_connections, *static_cast<MessageLogView *>(Mem_Messages));
     installTools(this);
     addLineTools(*this);
     FormCreate(this);
