@@ -7,10 +7,14 @@
 #include "platform/widgets/memo.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <limits>
 #include <malloc.h>
 
 using namespace bench;
@@ -88,6 +92,8 @@ int benchAppend()
 {
     const qsizetype top = qsizetype(envNumber("BENCH_APPEND_MAX_LINES", 10000000));
     TTextView view;
+    // All of it kept: this measures appends at every size, not the scrollback budget.
+    view.setScrollbackBytes(std::numeric_limits<qint64>::max());
     view.resize(640, 400);
     view.show();
     const std::vector<qsizetype> levels{10, 10000, 1000000, top};
@@ -127,5 +133,59 @@ int benchAppend()
         print(QStringLiteral("append.memo_at_%1_lines").arg(lines), memoCost * 1e6,
               QStringLiteral("us/line"), viewCost * 1e6, QStringLiteral("this view"), {}, -1);
     }
+    return 0;
+}
+
+namespace {
+
+// Peak resident set since the last reset, in bytes.
+qint64 peakBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+} // namespace
+
+// Extra memory of copying a whole huge view, and of reading the clipboard back as bytes.
+int benchCopy()
+{
+    const auto bytes = qint64(envNumber("BENCH_COPY_MIB", 512) * 1024 * 1024);
+    TTextView view;
+    view.setScrollbackBytes(2 * bytes);
+    const QByteArray line = linePattern(64).left(62);
+    while (qint64(view.store().byteCount()) < bytes)
+        view.appendBytes(line);
+    view.selectAll();
+    const double text = double(view.store().byteCount());
+    malloc_trim(0);
+    const qint64 before = residentBytes();
+    resetPeak();
+    view.copy();
+    const double copied = double(peakBytes() - before);
+    const qint64 held = residentBytes();
+    resetPeak();
+    const qsizetype read =
+        QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size();
+    const double pasted = double(peakBytes() - held);
+    print(QStringLiteral("copy.peak_extra"), copied / text, QStringLiteral("x the text"), 0, {},
+          QStringLiteral("<= about 1"), int(copied / text <= 1.1),
+          {{QStringLiteral("text_mib"), text / 1024 / 1024},
+           {QStringLiteral("held_after_copy_x"), double(held - before) / text}});
+    print(QStringLiteral("copy.read_back_peak_extra"), pasted / text, QStringLiteral("x the text"),
+          0, {}, {}, -1, {{QStringLiteral("bytes_read"), double(read)}});
     return 0;
 }

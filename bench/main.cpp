@@ -16,11 +16,21 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     if (std::strcmp(mode, "receive") == 0)
-        return benchReceive(1);
+        return benchReceive(1, false);
     if (std::strcmp(mode, "receive4") == 0)
-        return benchReceive(4);
+        return benchReceive(4, false);
+    if (std::strcmp(mode, "capture-flush") == 0)
+        return benchCaptureFlush();
+    if (std::strcmp(mode, "receive-capture") == 0)
+        return benchReceive(1, true);
+    if (std::strcmp(mode, "receive4-capture") == 0)
+        return benchReceive(4, true);
     if (std::strcmp(mode, "paced") == 0)
         return benchPaced();
+    if (std::strcmp(mode, "soak") == 0)
+        return benchSoak();
+    if (std::strcmp(mode, "copy") == 0)
+        return benchCopy();
     if (std::strcmp(mode, "responsiveness") == 0)
         return benchResponsiveness();
     if (std::strcmp(mode, "stalled") == 0)
@@ -31,9 +41,11 @@ int main(int argc, char **argv)
         return benchFileSend();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
+    if (std::strcmp(mode, "linecontrol") == 0)
+        return benchLineControl();
     std::fprintf(stderr,
-                 "usage: %s receive|receive4|append|filesend|paced|responsiveness|stalled|startup|"
-                 "linetest\n",
+                 "usage: %s receive|receive4|receive-capture|receive4-capture|capture-flush|append|"
+                 "filesend|paced|responsiveness|stalled|startup|linetest|linecontrol|soak|copy\n",
                  argv[0]);
     return 2;
 }

@@ -7,14 +7,18 @@
 #include "app/forms.h"
 #include "app/umain.h"
 #include "common/ptypair.h"
+#include "platform/serial/capture.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/ecswitch.h"
 #include "platform/widgets/memo.h"
+#include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/timer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -56,6 +60,8 @@ public:
     explicit Window(const Ports &ports)
     {
         createForms();
+        // Con A's terminal in view, as a user watching a line has it.
+        FmMain->PageControl1->setTabIndex(0);
         QElapsedTimer shown;
         shown.start();
         while (!(FmMain->windowHandle() && FmMain->windowHandle()->isExposed()) &&
@@ -160,7 +166,7 @@ Rate catReference(int n, quint64 perPort)
 
 } // namespace
 
-int benchReceive(int n)
+int benchReceive(int n, bool capture)
 {
     const auto perPort = quint64(envNumber("BENCH_MIB", 16) * kMiB);
     const Rate cat = catReference(n, perPort);
@@ -168,6 +174,15 @@ int benchReceive(int n)
 
     Ports ports = makePorts(n);
     Window window(ports);
+    // A raw capture of each Connection, on the disk the temporary folder is on.
+    QTemporaryDir captures;
+    if (capture) {
+        for (int i = 0; i < n; ++i) {
+            FileCapture *c = FmMain->connection(AllConnections[size_t(i)]).Capture;
+            c->setFileName(captures.filePath(QString::number(i)));
+            c->setActive(true);
+        }
+    }
     const qint64 rss0 = residentBytes();
     const double cpu0 = processCpu();
     Feeder feeder(ports.masters(), 0, perPort);
@@ -182,8 +197,18 @@ int benchReceive(int n)
     const qint64 rss = residentBytes() - rss0;
     const auto [chars, lines] = window.stored();
 
-    const QString prefix = QStringLiteral("receive.%1port").arg(n);
-    const bool complete = window.least() >= perPort;
+    const QString prefix = QStringLiteral("receive.%1port").arg(n) +
+                           (capture ? QStringLiteral(".capture") : QString());
+    bool complete = window.least() >= perPort;
+    for (int i = 0; capture && i < n; ++i) {
+        // Every byte received is in its file once the capture has stopped.
+        FileCapture *c = FmMain->connection(AllConnections[size_t(i)]).Capture;
+        c->setActive(false);
+        const QString file = captures.filePath(QString::number(i));
+        runUntil([&] { return quint64(QFileInfo(file).size()) >= window.received[size_t(i)]; }, 30);
+        complete = complete && c->Error().isEmpty() &&
+                   quint64(QFileInfo(file).size()) == window.received[size_t(i)];
+    }
     print(prefix + QStringLiteral(".throughput"), mb / seconds, QStringLiteral("MB/s"),
           mb / cat.seconds, QStringLiteral("cat"), QStringLiteral(">= 0.8 x cat"),
           int(complete && mb / seconds >= 0.8 * mb / cat.seconds),
@@ -207,26 +232,113 @@ int benchReceive(int n)
     return complete ? 0 : 1;
 }
 
+namespace {
+
+struct PacedLoad
+{
+    const char *name;
+    int ports;
+    double bytesPerSecond;
+    double tickMs;
+};
+
+// The loads people use: 115 200 baud in 10 ms pieces, and 921 600 baud on four ports in 1 ms
+// pieces (8N1: ten bits a byte).
+constexpr PacedLoad kPacedLoads[] = {
+    {"1port_115200baud_10ms", 1, 11520, 10},
+    {"4port_921600baud_1ms", 4, 92160, 1},
+};
+
+// cat on each pty at the same load: what reading alone costs, in % of a core.
+double catPacedShare(const PacedLoad &load, double seconds)
+{
+    Ports ports = makePorts(load.ports);
+    std::vector<Child> cats;
+    for (const auto &p : ports.ptys)
+        cats.push_back(spawn({"cat"}, p->slavePath().toLocal8Bit()));
+    Feeder feeder(ports.masters(), load.bytesPerSecond, 0, load.tickMs);
+    const double t0 = now();
+    feeder.start();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    feeder.stop();
+    const double wall = now() - t0;
+    double cpu = 0;
+    for (Child &c : cats) {
+        c.end();
+        cpu += c.cpu;
+    }
+    return 100 * cpu / wall;
+}
+
+// From a data event of the first terminal to the next paint of its lines, in ms.
+class LatencyProbe : public QObject
+{
+public:
+    explicit LatencyProbe(const Connection &c)
+    {
+        c.Term->viewport()->installEventFilter(this);
+        connect(c.Serial, &TLazSerial::OnStatus, this,
+                [this](QObject *, LazSerial::THookSerialReason r, const QString &) {
+                    if (r == LazSerial::HR_ReadCount && m_since < 0)
+                        m_since = now();
+                });
+    }
+    std::vector<double> samples;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_since >= 0) {
+            samples.push_back((now() - m_since) * 1000);
+            m_since = -1;
+        }
+        return false;
+    }
+
+private:
+    double m_since = -1;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+} // namespace
+
 int benchPaced()
 {
     const double seconds = envNumber("BENCH_PACED_SECONDS", 30);
-    const double tickMs = envNumber("BENCH_PACED_TICK_MS", 1);
-    constexpr double kRate = 921600 / 10.0; // 8N1: ten bits a byte
-    Ports ports = makePorts(4);
-    Window window(ports);
-    Feeder feeder(ports.masters(), kRate, 0, tickMs);
-    const double cpu0 = processCpu();
-    const double t0 = now();
-    feeder.start();
-    runUntil([] { return false; }, seconds);
-    feeder.stop();
-    const double wall = now() - t0;
-    const double cpu = processCpu() - cpu0 - feeder.cpuSeconds();
-    print(QStringLiteral("paced.4port.cpu_share"), 100 * cpu / wall, QStringLiteral("% of a core"),
-          0, {}, QStringLiteral("<= 3 %"), int(100 * cpu / wall <= 3),
-          {{QStringLiteral("seconds"), wall},
-           {QStringLiteral("tick_ms"), tickMs},
-           {QStringLiteral("bytes_per_port_per_s"), double(window.total()) / 4 / wall}});
+    for (const PacedLoad &load : kPacedLoads) {
+        const double cat = catPacedShare(load, seconds);
+        Ports ports = makePorts(load.ports);
+        Window window(ports);
+        LatencyProbe probe(FmMain->connection(ConnectionId::A));
+        Feeder feeder(ports.masters(), load.bytesPerSecond, 0, load.tickMs);
+        const double cpu0 = processCpu();
+        const double t0 = now();
+        feeder.start();
+        runUntil([] { return false; }, seconds);
+        feeder.stop();
+        const double wall = now() - t0;
+        const double share = 100 * (processCpu() - cpu0 - feeder.cpuSeconds()) / wall;
+        const QString prefix = QStringLiteral("paced.") + QLatin1String(load.name);
+        print(
+            prefix + QStringLiteral(".cpu_share"), share, QStringLiteral("% of a core"), cat,
+            QStringLiteral("cat on each pty"), {}, -1,
+            {{QStringLiteral("x_cat"), cat > 0 ? share / cat : 0},
+             {QStringLiteral("seconds"), wall},
+             {QStringLiteral("bytes_per_port_per_s"), double(window.total()) / load.ports / wall}});
+        const double p99 = percentile(probe.samples, 0.99);
+        print(prefix + QStringLiteral(".line_shown_p99"), p99, QStringLiteral("ms"), 0, {},
+              QStringLiteral("<= 50 ms"), int(p99 <= 50),
+              {{QStringLiteral("max_ms"), percentile(probe.samples, 1.0)},
+               {QStringLiteral("median_ms"), percentile(probe.samples, 0.5)},
+               {QStringLiteral("frames"), double(probe.samples.size())}});
+    }
     return 0;
 }
 
@@ -248,14 +360,6 @@ std::vector<double> timerDelays(double seconds)
     last = now();
     runUntil([] { return false; }, seconds);
     return delays;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 } // namespace
@@ -312,4 +416,71 @@ int benchStalledLine()
            {QStringLiteral("a_bytes_discarded"), double(discarded)},
            {QStringLiteral("b_mb_received"), double(window.received[1]) / 1e6}});
     return 0;
+}
+
+// Four ports at full pty speed (or BENCH_SOAK_RATE bytes/s each) until BENCH_SOAK_GIB have
+// gone through: the resident set every second, which the scrollback budgets keep flat.
+int benchSoak()
+{
+    const auto total = quint64(envNumber("BENCH_SOAK_GIB", 4) * kMiB * 1024);
+    const double rate = envNumber("BENCH_SOAK_RATE", 0);
+    const double limit = envNumber("BENCH_SOAK_SECONDS", 3600);
+    const double every = envNumber("BENCH_SOAK_REPORT_SECONDS", 1);
+    constexpr int kPorts = 4;
+    Ports ports = makePorts(kPorts);
+    Window window(ports);
+    quint64 budgets = 0;
+    for (const TTextView *v : FmMain->findChildren<TTextView *>())
+        budgets += quint64(v->ScrollbackBytes());
+    const qint64 rss0 = residentBytes();
+    Feeder feeder(ports.masters(), rate, total / kPorts);
+    const double t0 = now();
+    feeder.start();
+    double nextReport = t0 + every;
+    double beforeFull = 0; // bytes of RSS per byte received, before the terminals' budgets fill
+    std::vector<qint64> flat;
+    runUntil(
+        [&] {
+            const double t = now();
+            if (t >= nextReport) {
+                nextReport += every;
+                const qint64 rss = residentBytes();
+                const quint64 got = window.total();
+                print(QStringLiteral("soak.rss"), double(rss) / kMiB, QStringLiteral("MiB"), 0, {},
+                      {}, -1,
+                      {{QStringLiteral("seconds"), t - t0},
+                       {QStringLiteral("received_mib"), double(got) / kMiB},
+                       {QStringLiteral("dropped_lines_a"),
+                        double(FmMain->connection(ConnectionId::A).Term->DroppedLines())}});
+                if (double(window.least()) < 60 * kMiB)
+                    beforeFull = double(rss - rss0) / double(got);
+                // Once every budget has been filled twice over.
+                if (got > 2 * budgets)
+                    flat.push_back(rss);
+            }
+            return window.total() >= total || t - t0 > limit;
+        },
+        limit + 60);
+    feeder.stop();
+    runUntil([&] { return window.total() >= feeder.written(); }, 30);
+    const double seconds = now() - t0;
+    const bool complete = window.total() == feeder.written();
+    double spread = 0;
+    if (flat.size() > 1) {
+        const auto [lo, hi] = std::minmax_element(flat.begin(), flat.end());
+        spread = double(*hi - *lo) / double(*lo);
+    }
+    print(QStringLiteral("soak.rss_spread_once_full"), 100 * spread, QStringLiteral("%"), 0, {},
+          QStringLiteral("<= 10 %"), int(!flat.empty() && spread <= 0.10),
+          {{QStringLiteral("samples"), double(flat.size())},
+           {QStringLiteral("gib_received"), double(window.total()) / kMiB / 1024},
+           {QStringLiteral("gib_written"), double(feeder.written()) / kMiB / 1024},
+           {QStringLiteral("every_byte_seen"), complete ? 1 : 0},
+           {QStringLiteral("seconds"), seconds},
+           {QStringLiteral("mb_per_s"), double(window.total()) / 1e6 / seconds}});
+    if (beforeFull > 0)
+        print(QStringLiteral("soak.memory_before_budget"), beforeFull,
+              QStringLiteral("B of RSS per B received"), 0, {}, QStringLiteral("<= 1.2"),
+              int(beforeFull <= 1.2));
+    return complete ? 0 : 1;
 }

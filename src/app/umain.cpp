@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 
+#include "app/capturemenu.h"
 #include "app/colours.h"
 #include "app/keys.h"
+#include "app/linecontrol.h"
 #include "app/tools.h"
 #include "app/uabout.h"
 #include "app/version.h"
@@ -37,7 +39,10 @@ TFmMain::TFmMain(QWidget *parent)
     FmMain = this;
     buildLayout();
     bindEvents();
+    // The layout makes the message log a MessageLogView.
+    installCaptureMenus(m_connections, *static_cast<MessageLogView *>(Mem_Messages));
     installTools(this);
+    addLineTools(*this);
     FormCreate(this);
     emit Created();
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/umain.h"
 
+#include "app/capturemenu.h"
 #include "app/colours.h"
 #include "connection/linesettings.h"
+#include "platform/serial/capture.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/alignlayout.h"
@@ -222,7 +224,11 @@ void TFmMain::buildLayout()
     Panel1->resize(500, 50);
     setAlign(Panel1, TAlign::alBottom);
 
-    Mem_Messages = make<TTextView>(Panel1, QStringLiteral("Mem_Messages"));
+    auto *log = make<MessageLogView>(Panel1, QStringLiteral("Mem_Messages"));
+    log->setCapture(new FileCapture(false, this));
+    log->capture()->setObjectName(QStringLiteral("Capture_Log"));
+    Mem_Messages = log;
+    Mem_Messages->setScrollbackBytes(qint64(16) << 20);
     Mem_Messages->setLines({QStringLiteral("Messages:")});
     Mem_Messages->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Mem_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -343,6 +349,8 @@ void TFmMain::buildTerminalTab(Connection &c)
     setAlign(c.TermPanel, TAlign::alClient);
 
     c.Term = make<TTextView>(c.TermPanel, named("Mem_Term_", id, ""));
+    c.Capture = new FileCapture(true, this);
+    c.Capture->setObjectName(named("Capture_", id, ""));
     c.Term->setColor(clNavy);
     c.Term->setFont(courierNew(-13, clYellow));
     c.Term->setAccessibleName(QStringLiteral("Terminal ") + letterOf(id));

@@ -6,6 +6,7 @@
 #include <array>
 
 class TAccordionItem;
+class FileCapture;
 class TCheckBox;
 class TComboBox;
 class TECSwitch;
@@ -74,6 +75,8 @@ struct Connection
     TCheckBox *TimeStampSent = nullptr;
     TCheckBox *EchoSent = nullptr;
     TCheckBox *TimeStampReceived = nullptr;
+
+    FileCapture *Capture = nullptr;
 };
 
 // The four Connections of a window, addressable by letter or by one of their components.

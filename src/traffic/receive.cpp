@@ -2,6 +2,7 @@
 #include "traffic/receive.h"
 
 #include "connection/connection.h"
+#include "platform/serial/capture.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
 #include "platform/types/latin1.h"
@@ -24,10 +25,14 @@ void receiveData(const Connection &c)
         c.Serial->readFailed(error);
         return;
     }
+    if (c.Capture)
+        c.Capture->received(data);
     if (c.RemoveCRLF->Checked())
         removeLineEnds(data);
     if (c.TimeStampReceived->Checked())
         data += toLatin1Bytes(timeStampSuffix());
+    if (c.Capture)
+        c.Capture->shown(data);
     // Received bytes are 8-bit text: one byte, one character.
     c.Term->appendBytes(data);
 }

@@ -280,6 +280,19 @@ private slots:
         for (const QString &l : kLetters)
             QVERIFY(child<TECSwitch>("ECS_" + l)->Checked());
     }
+
+    // Each terminal keeps 64 MiB of scrollback, the message log 16 MiB; nothing dropped yet.
+    void scrollbackBudgets()
+    {
+        AppFixture app;
+        QCOMPARE(component("Mem_Messages")->property("ScrollbackBytes").toLongLong(), qint64(16)
+                                                                                          << 20);
+        for (const QString &l : kLetters) {
+            QObject *term = component("Mem_Term_" + l);
+            QCOMPARE(term->property("ScrollbackBytes").toLongLong(), qint64(64) << 20);
+            QCOMPARE(term->property("DroppedLines").toLongLong(), 0);
+        }
+    }
 };
 
 TETRALINE_TEST(TstMainWindow);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -102,8 +103,28 @@ private slots:
 
         bar->setValue(bar->maximum()); // and back down
         view->appendBytes("more");
-        const int grown = bar->maximum();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == grown + 1, 10000);
+        // The last line shows at the bottom; the bar moves only when its thumb would.
+        const QPoint bottom(1, view->viewport()->height() - 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view->positionAt(bottom).line, view->lineCount() - 1, 10000);
+        QCOMPARE(view->Lines().constLast(), QStringLiteral("more"));
+    }
+
+    void scrollBarCatchesUpBeforeUse()
+    {
+        auto view = shownView();
+        QScrollBar *bar = view->verticalScrollBar();
+        for (int i = 0; i < 5000; ++i)
+            view->appendLine(QString::number(i));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 10000);
+        const int max = bar->maximum();
+        view->appendLine(QStringLiteral("one more"));
+        const QPoint bottom(1, view->viewport()->height() - 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view->positionAt(bottom).line, 5000, 10000);
+        // A touch of the bar brings it up to date before it acts.
+        QWheelEvent wheel(QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), {}, {}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+        QCOMPARE(bar->maximum(), max + 1);
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -130,6 +151,28 @@ private slots:
         QCOMPARE(view.selectedText(), QString::fromLatin1(expected));
         view.setSelection({3, 60}, {3, 500});
         QCOMPARE(view.selectedText(), QString::fromLatin1(lines[3].mid(60)));
+    }
+
+    // The clipboard gets the bytes as Latin-1 text, and as UTF-8 where bytes are asked for.
+    void copyGivesBytesAsText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("ascii") << QByteArray("plain 123");
+        QTest::newRow("high and control bytes") << QByteArray("caf\xe9 \x00\x7f\xff", 9);
+    }
+    void copyGivesBytesAsText()
+    {
+        QFETCH(QByteArray, line);
+        TTextView view;
+        view.appendBytes(line);
+        view.appendBytes("second");
+        view.selectAll();
+        view.copy();
+        const QString text = QString::fromLatin1(line) + QStringLiteral("\nsecond");
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+                 text.toUtf8());
+        QCOMPARE(view.selectedBytes(), line + "\nsecond");
     }
 
     void keyboardSelectionAndCopy()
@@ -184,7 +227,7 @@ private slots:
             if (!a->isSeparator())
                 texts << a->text().section(QLatin1Char('\t'), 0, 0);
         }
-        QCOMPARE(texts, (QStringList{"&Copy", "Select &All", "C&lear"}));
+        QCOMPARE(texts, (QStringList{"&Copy", "Select &All", "Scrollback &Limit...", "C&lear"}));
         menu->actions().constLast()->trigger();
         menu->close();
         QCOMPARE(view->lineCount(), 0);

@@ -88,47 +88,118 @@ void LineStore::append(QStringView text)
 void LineStore::clear()
 {
     m_text.clear();
-    m_text.shrink_to_fit();
+    m_spare.reset();
     m_starts.clear();
-    m_starts.shrink_to_fit();
+    m_textBase = 0;
+    m_startsBase = 0;
     m_size = 0;
+    m_first = 0;
     m_lines = 0;
     m_maxLength = 0;
 }
 
+void LineStore::setByteBudget(quint64 bytes)
+{
+    m_budget = std::max(bytes, 2 * kTextChunk);
+    dropChunks(0);
+}
+
 void LineStore::beginLine()
 {
-    const auto slot = size_t(m_lines >> kStartShift);
-    if (slot == m_starts.size())
+    const qsizetype i = m_lines - m_startsBase;
+    if (size_t(i >> kStartShift) == m_starts.size())
         m_starts.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(kStartChunk)));
-    m_starts[slot][size_t(m_lines & (kStartChunk - 1))] = m_size;
+    m_starts.back()[size_t(i & (kStartChunk - 1))] = m_size;
     ++m_lines;
+    // Every line starts in a chunk that is there, so it has a chunk to count its length.
+    if (m_size == m_textBase + m_text.size() * kTextChunk)
+        addChunk();
+    dropChunks(0);
 }
 
 void LineStore::endLine()
 {
-    m_maxLength = std::max(m_maxLength, lineLength(m_lines - 1));
+    const qsizetype line = m_lines - 1;
+    const qsizetype length = qsizetype(m_size - start(line));
+    Chunk &chunk = m_text[size_t((start(line) - m_textBase) >> kTextShift)];
+    chunk.maxLength = std::max(chunk.maxLength, length);
+    m_maxLength = std::max(m_maxLength, length);
 }
 
 void LineStore::write(const char *data, size_t count)
 {
     while (count > 0) {
-        const auto slot = size_t(m_size >> kTextShift);
-        if (slot == m_text.size())
-            m_text.push_back(std::make_unique_for_overwrite<char[]>(size_t(kTextChunk)));
         const auto offset = size_t(m_size & (kTextChunk - 1));
+        if (offset == 0 && m_size == m_textBase + m_text.size() * kTextChunk)
+            addChunk();
         const size_t n = std::min(count, size_t(kTextChunk) - offset);
-        std::memcpy(m_text[slot].get() + offset, data, n);
+        std::memcpy(m_text.back().text.get() + offset, data, n);
         data += n;
         count -= n;
         m_size += n;
     }
 }
 
+void LineStore::addChunk()
+{
+    dropChunks(1);
+    Chunk chunk;
+    chunk.text =
+        m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(size_t(kTextChunk));
+    m_text.push_back(std::move(chunk));
+}
+
+// Lets go of the oldest text chunk or block of line starts, whichever holds older lines,
+// until `room` more text chunks fit the budget. Lines go whole with the chunk they start in,
+// so the newest line is kept: it may be longer than the budget, and goes once a newer line
+// starts.
+void LineStore::dropChunks(size_t room)
+{
+    bool dropped = false;
+    while (m_lines > 0 &&
+           (m_text.size() + room) * kTextChunk + m_starts.size() * kStartBlockBytes > m_budget) {
+        // The first line past the oldest block of starts, or that starts past the oldest text
+        // chunk: line starts only grow.
+        const quint64 cut = m_textBase + kTextChunk;
+        qsizetype first = m_startsBase + kStartChunk;
+        if (m_text.size() > 1 && start(m_lines - 1) >= cut) {
+            qsizetype lo = m_first;
+            qsizetype hi = m_lines - 1;
+            while (lo < hi) {
+                const qsizetype mid = lo + (hi - lo) / 2;
+                if (start(mid) < cut)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            first = std::min(first, lo);
+        }
+        if (first >= m_lines)
+            break;
+        m_first = first;
+        while (m_first - m_startsBase >= kStartChunk) {
+            m_starts.pop_front();
+            m_startsBase += kStartChunk;
+        }
+        while (m_text.size() > 1 && start(m_first) >= m_textBase + kTextChunk) {
+            m_spare = std::move(m_text.front().text);
+            m_text.pop_front();
+            m_textBase += kTextChunk;
+        }
+        dropped = true;
+    }
+    if (dropped) {
+        m_maxLength = 0;
+        for (const Chunk &chunk : m_text)
+            m_maxLength = std::max(m_maxLength, chunk.maxLength);
+    }
+}
+
 void LineStore::copyLine(qsizetype line, qsizetype column, qsizetype count, QByteArray &out) const
 {
-    if (line < 0 || line >= m_lines)
+    if (line < 0 || line >= lineCount())
         return;
+    line += m_first;
     const quint64 lineEnd = end(line);
     quint64 from = std::min(start(line) + quint64(std::max<qsizetype>(column, 0)), lineEnd);
     quint64 to = count < 0 ? lineEnd : std::min(from + quint64(count), lineEnd);
@@ -136,7 +207,7 @@ void LineStore::copyLine(qsizetype line, qsizetype column, qsizetype count, QByt
     while (from < to) {
         const auto offset = size_t(from & (kTextChunk - 1));
         const auto n = qsizetype(std::min<quint64>(to - from, kTextChunk - offset));
-        out.append(m_text[size_t(from >> kTextShift)].get() + offset, n);
+        out.append(at(from), n);
         from += quint64(n);
     }
 }
@@ -150,5 +221,5 @@ QByteArray LineStore::line(qsizetype line) const
 
 quint64 LineStore::capacityBytes() const
 {
-    return m_text.size() * kTextChunk + m_starts.size() * quint64(kStartChunk) * sizeof(quint64);
+    return (m_text.size() + (m_spare ? 1 : 0)) * kTextChunk + m_starts.size() * kStartBlockBytes;
 }

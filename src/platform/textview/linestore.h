@@ -5,12 +5,14 @@
 #include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
+#include <deque>
+#include <limits>
 #include <memory>
-#include <vector>
 
 // Lines of 8-bit text, one byte per character. Text and line starts live in fixed-size
 // chunks, so an append never moves what is stored and costs the same at any size.
-// Line breaks are not stored.
+// Line breaks are not stored. Past its byte budget the store lets go of its oldest chunk
+// with every line that starts in it; lines are numbered from the oldest one kept.
 class LineStore
 {
 public:
@@ -22,10 +24,21 @@ public:
     void append(QStringView text);
     void clear();
 
-    qsizetype lineCount() const { return m_lines; }
-    qsizetype lineLength(qsizetype line) const { return qsizetype(end(line) - start(line)); }
+    // Bytes of text and line starts kept at most (in whole chunks, at least two),
+    // beyond the newest line alone.
+    void setByteBudget(quint64 bytes);
+    quint64 byteBudget() const { return m_budget; }
+    // Lines let go of since the last clear.
+    qsizetype droppedLines() const { return m_first; }
+
+    qsizetype lineCount() const { return m_lines - m_first; }
+    qsizetype lineLength(qsizetype line) const
+    {
+        return qsizetype(end(m_first + line) - start(m_first + line));
+    }
     qsizetype maxLineLength() const { return m_maxLength; }
-    quint64 byteCount() const { return m_size; }
+    // Text bytes of the lines kept.
+    quint64 byteCount() const { return m_lines > m_first ? m_size - start(m_first) : 0; }
     // Bytes from `column` on, at most `count` of them (all with -1), appended to `out`.
     void copyLine(qsizetype line, qsizetype column, qsizetype count, QByteArray &out) const;
     QByteArray line(qsizetype line) const;
@@ -34,22 +47,43 @@ public:
 
 private:
     static constexpr int kTextShift = 16;
+    static constexpr quint64 kNoBudget = std::numeric_limits<quint64>::max();
     static constexpr quint64 kTextChunk = quint64(1) << kTextShift;
     static constexpr int kStartShift = 12;
     static constexpr qsizetype kStartChunk = qsizetype(1) << kStartShift;
+    static constexpr quint64 kStartBlockBytes = quint64(kStartChunk) * sizeof(quint64);
 
+    // By absolute line number, counted from the first line since the last clear.
     quint64 start(qsizetype line) const
     {
-        return m_starts[size_t(line >> kStartShift)][size_t(line & (kStartChunk - 1))];
+        const qsizetype i = line - m_startsBase;
+        return m_starts[size_t(i >> kStartShift)][size_t(i & (kStartChunk - 1))];
     }
     quint64 end(qsizetype line) const { return line + 1 < m_lines ? start(line + 1) : m_size; }
+    const char *at(quint64 pos) const
+    {
+        return m_text[size_t((pos - m_textBase) >> kTextShift)].text.get() +
+               (pos & (kTextChunk - 1));
+    }
     void beginLine();
     void endLine();
     void write(const char *data, size_t count);
+    void addChunk();
+    void dropChunks(size_t room);
 
-    std::vector<std::unique_ptr<char[]>> m_text;
-    std::vector<std::unique_ptr<quint64[]>> m_starts;
+    struct Chunk
+    {
+        std::unique_ptr<char[]> text;
+        qsizetype maxLength = 0; // of the lines that start in it
+    };
+    std::deque<Chunk> m_text;
+    std::unique_ptr<char[]> m_spare; // the last chunk let go of, for the next one
+    std::deque<std::unique_ptr<quint64[]>> m_starts;
+    quint64 m_textBase = 0;     // where m_text's first chunk starts
+    qsizetype m_startsBase = 0; // the line of m_starts' first entry
     quint64 m_size = 0;
+    qsizetype m_first = 0;
     qsizetype m_lines = 0;
     qsizetype m_maxLength = 0;
+    quint64 m_budget = kNoBudget;
 };

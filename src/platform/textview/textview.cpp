@@ -2,19 +2,35 @@
 #include "platform/textview/textview.h"
 
 #include <QApplication>
+#include <QBasicTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace {
 
-// One frame at 60 Hz: appends in between are shown together.
-constexpr int kFrameMs = 16;
+// While lines flow, a frame at most every 33 ms: plenty for a reader, and a line still shows
+// within 50 ms of its arrival on a busy machine. The first append after a pause shows at
+// once. Each frame costs a scroll and a flush in the window system, so fewer frames are
+// what saves most.
+constexpr int kFrameMs = 33;
 constexpr int kBarsMs = 100;
 
 // What stands for a byte on screen; 0 where no character shows it well (C1 controls, the
@@ -30,7 +46,123 @@ char16_t glyphFor(uchar byte)
     return byte;
 }
 
+// A scroll bar repaints on every change of its values, and takes its parents along. This one
+// is told of changes only when they show, and catches up before the user touches it.
+class ViewScrollBar final : public QScrollBar
+{
+public:
+    ViewScrollBar(Qt::Orientation orientation, std::function<void()> catchUp)
+        : QScrollBar(orientation)
+        , m_catchUp(std::move(catchUp))
+    {}
+
+    // Whether these values draw the bar as its current ones do.
+    bool looksAlike(int max, int value, int page) const
+    {
+        if ((max > 0) != (maximum() > 0) || (value == 0) != (this->value() == 0) ||
+            (value == max) != (this->value() == maximum()))
+            return false;
+        QStyleOptionSlider now;
+        initStyleOption(&now);
+        QStyleOptionSlider then = now;
+        then.maximum = max;
+        then.sliderPosition = then.sliderValue = value;
+        then.pageStep = page;
+        const auto thumb = [this](const QStyleOptionSlider &o) {
+            return style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider,
+                                           this);
+        };
+        return thumb(now) == thumb(then);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu:
+            m_catchUp();
+            break;
+        default:
+            break;
+        }
+        return QScrollBar::event(event);
+    }
+
+private:
+    std::function<void()> m_catchUp;
+};
+
 } // namespace
+
+// One clock for every view: the frames of all views that changed are made together, so the
+// window repaints once per frame however many views and ports are busy.
+class TextViewFrames final : public QObject
+{
+public:
+    static TextViewFrames &instance()
+    {
+        if (!s_frames)
+            s_frames = new TextViewFrames(qApp);
+        return *s_frames;
+    }
+    static void forgetView(TTextView *view)
+    {
+        if (s_frames)
+            s_frames->m_pending.removeAll(view);
+    }
+
+    void request(TTextView *view)
+    {
+        if (!m_pending.contains(view))
+            m_pending.append(view);
+        if (m_timer.isActive())
+            return;
+        const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMs;
+        m_timer.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)), Qt::PreciseTimer,
+                      this);
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        m_timer.stop();
+        m_sinceFrame.start();
+        const QList<TTextView *> views = std::exchange(m_pending, {});
+        for (TTextView *view : views)
+            view->sync();
+    }
+
+private:
+    using QObject::QObject;
+    ~TextViewFrames() override { s_frames = nullptr; }
+
+    static inline TextViewFrames *s_frames = nullptr;
+    QList<TTextView *> m_pending;
+    QBasicTimer m_timer;
+    QElapsedTimer m_sinceFrame;
+};
+
+qint64 TTextView::physicalMemory()
+{
+#ifdef Q_OS_UNIX
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0)
+        return qint64(pages) * size;
+#elif defined(Q_OS_WIN)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status))
+        return qint64(status.ullTotalPhys);
+#endif
+    return std::numeric_limits<qint64>::max();
+}
 
 TTextView::TTextView(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -38,6 +170,9 @@ TTextView::TTextView(QWidget *parent)
     setFocusPolicy(Qt::WheelFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
+    const auto catchUp = [this] { updateScrollBars(true); };
+    setVerticalScrollBar(new ViewScrollBar(Qt::Vertical, catchUp));
+    setHorizontalScrollBar(new ViewScrollBar(Qt::Horizontal, catchUp));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_follow = value >= verticalScrollBar()->maximum();
         if (value != m_top) {
@@ -45,11 +180,15 @@ TTextView::TTextView(QWidget *parent)
             viewport()->update();
         }
     });
+    m_store.setByteBudget(quint64(kDefaultScrollback));
     updateMetrics();
     applyColors();
 }
 
-TTextView::~TTextView() = default;
+TTextView::~TTextView()
+{
+    TextViewFrames::forgetView(this);
+}
 
 QStringList TTextView::Lines() const
 {
@@ -69,6 +208,7 @@ void TTextView::setLines(const QStringList &lines)
     m_follow = true;
     m_top = 0;
     m_shown = 0;
+    m_dropped = 0;
     viewport()->update();
     appended();
 }
@@ -85,6 +225,12 @@ void TTextView::setFont(const TFont &font)
     // Font change events bring the metrics up to date.
     QWidget::setFont(font.toQFont(QApplication::font(this)));
     applyColors();
+}
+
+void TTextView::setScrollbackBytes(qint64 bytes)
+{
+    m_store.setByteBudget(quint64(std::clamp<qint64>(bytes, 1, physicalMemory())));
+    appended();
 }
 
 void TTextView::appendLine(const QString &line)
@@ -111,29 +257,48 @@ void TTextView::clear()
     m_follow = true;
     m_top = 0;
     m_shown = 0;
+    m_dropped = 0;
     sync();
 }
 
-// Shown at the next frame, and no sooner than one frame after the last.
+// Shown at the next frame of the shared clock; a hidden view catches up when shown.
 void TTextView::appended()
 {
-    if (m_frameTimer.isActive())
-        return;
-    const qint64 since = m_sinceSync.isValid() ? m_sinceSync.elapsed() : kFrameMs;
-    m_frameTimer.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)), Qt::PreciseTimer,
-                       this);
+    if (m_store.droppedLines() != m_dropped)
+        linesDropped();
+    if (isVisible())
+        TextViewFrames::instance().request(this);
 }
 
-// A scroll bar repaints on every change, and takes its parents along: while lines flow it
-// follows a few times a second, and the text at every frame.
+// Rows keep showing the lines they showed; positions in dropped lines move to the first kept.
+void TTextView::linesDropped()
+{
+    const qsizetype gone = m_store.droppedLines() - m_dropped;
+    const qsizetype shift = gone - (m_dropped == 0 ? 1 : 0);
+    m_dropped = m_store.droppedLines();
+    for (Position *pos : {&m_anchor, &m_cursor})
+        *pos = pos->line >= gone ? Position{pos->line - gone, pos->column} : Position{};
+    m_shown = std::max<qsizetype>(0, m_shown - shift);
+    if (m_top - shift <= 0) {
+        // The note, or lines that were on screen, changed.
+        m_top = 0;
+        viewport()->update();
+    } else {
+        m_top -= shift;
+    }
+    if (!m_follow) {
+        updateScrollBars(true);
+        verticalScrollBar()->setValue(int(std::min<qsizetype>(m_top, INT_MAX)));
+    }
+}
+
 void TTextView::sync()
 {
-    m_frameTimer.stop();
-    m_sinceSync.start();
+    TextViewFrames::forgetView(this);
     const qsizetype oldTop = m_top;
     const int page = visibleLines();
     if (m_follow)
-        m_top = std::max<qsizetype>(0, m_store.lineCount() - page);
+        m_top = std::max<qsizetype>(0, rowCount() - page);
     // Lines never change once shown: move what is on screen and paint only what is new,
     // from the first line that was not whole on screen before.
     const qsizetype shift = m_top - oldTop;
@@ -142,40 +307,50 @@ void TTextView::sync()
             viewport()->scroll(0, -int(shift) * m_lineHeight);
         const qsizetype fresh = std::min(m_shown, oldTop + page) - m_top;
         const int y = kTopMargin + int(std::max<qsizetype>(fresh, 0)) * m_lineHeight;
-        viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
+        if (y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
     } else {
         viewport()->update();
     }
-    m_shown = m_store.lineCount();
+    m_shown = rowCount();
+    // While lines flow a thumb that moves does so a few times a second.
     const qint64 sinceBars = m_sinceBars.isValid() ? m_sinceBars.elapsed() : kBarsMs;
     if (sinceBars >= kBarsMs)
-        updateScrollBars();
-    else
+        updateScrollBars(false);
+    else if (!m_barsTimer.isActive())
         m_barsTimer.start(int(kBarsMs - sinceBars), this);
 }
 
-void TTextView::updateScrollBars()
+// Only changes that move a thumb by a pixel reach the bars, unless `force`d.
+void TTextView::updateScrollBars(bool force)
 {
     m_barsTimer.stop();
     m_sinceBars.start();
-    QScrollBar *v = verticalScrollBar();
+    auto *v = static_cast<ViewScrollBar *>(verticalScrollBar());
     const int page = visibleLines();
-    const int top = int(std::clamp<qsizetype>(m_store.lineCount() - page, 0, INT_MAX));
-    const bool follow = m_follow;
-    v->setPageStep(page);
-    v->setSingleStep(1);
-    v->setRange(0, top);
-    if (follow) {
-        v->setValue(top);
-        m_top = top;
+    const int top = int(std::clamp<qsizetype>(rowCount() - page, 0, INT_MAX));
+    const int value = m_follow ? top : std::min(v->value(), top);
+    if (force || !v->looksAlike(top, value, page)) {
+        const bool follow = m_follow;
+        v->setPageStep(page);
+        v->setSingleStep(1);
+        v->setRange(0, top);
+        if (follow) {
+            v->setValue(top);
+            m_top = top;
+        }
     }
 
-    QScrollBar *h = horizontalScrollBar();
+    auto *h = static_cast<ViewScrollBar *>(horizontalScrollBar());
     const qreal content = qreal(m_store.maxLineLength()) * m_widest + 2 * kMargin;
     const int width = viewport()->width();
-    h->setPageStep(std::max(1, width));
-    h->setSingleStep(std::max(1, int(m_widest)));
-    h->setRange(0, int(std::clamp<qreal>(std::ceil(content) - width, 0, INT_MAX / 2)));
+    const int hMax = int(std::clamp<qreal>(std::ceil(content) - width, 0, INT_MAX / 2));
+    const int hPage = std::max(1, width);
+    if (force || !h->looksAlike(hMax, std::min(h->value(), hMax), hPage)) {
+        h->setPageStep(hPage);
+        h->setSingleStep(std::max(1, int(m_widest)));
+        h->setRange(0, hMax);
+    }
 }
 
 int TTextView::visibleLines() const
@@ -246,7 +421,7 @@ void TTextView::changeEvent(QEvent *event)
 void TTextView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    updateScrollBars(true);
 }
 
 void TTextView::showEvent(QShowEvent *event)
@@ -264,10 +439,8 @@ void TTextView::scrollContentsBy(int dx, int)
 
 void TTextView::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_frameTimer.timerId())
-        sync();
-    else if (event->timerId() == m_barsTimer.timerId())
-        updateScrollBars();
+    if (event->timerId() == m_barsTimer.timerId())
+        updateScrollBars(false);
     else if (event->timerId() == m_dragTimer.timerId())
         dragTo(m_dragPoint);
     else
@@ -295,13 +468,17 @@ void TTextView::paintEvent(QPaintEvent *event)
     const qreal right = viewport()->width();
     const int bottom = event->rect().bottom();
     int y = kTopMargin;
-    for (qsizetype line = m_top; line < m_store.lineCount() && y <= bottom;
-         ++line, y += m_lineHeight) {
-        if (y + m_lineHeight > event->rect().top())
-            paintLine(p, line, y, left, right);
+    const qsizetype header = headerRows();
+    for (qsizetype row = m_top; row < rowCount() && y <= bottom; ++row, y += m_lineHeight) {
+        if (y + m_lineHeight <= event->rect().top())
+            continue;
+        if (row < header)
+            paintDroppedNote(p, y, left);
+        else
+            paintLine(p, row - header, y, left, right);
     }
-    if (hasFocus() && m_cursor.line >= m_top) {
-        const qsizetype row = m_cursor.line - m_top;
+    if (hasFocus() && m_cursor.line + header >= m_top) {
+        const qsizetype row = m_cursor.line + header - m_top;
         if (row < visibleLines() + 1) {
             const qreal x = left + columnX(m_cursor.line, m_cursor.column);
             const int top = kTopMargin + int(row) * m_lineHeight;
@@ -395,6 +572,29 @@ void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal 
     flush();
 }
 
+QString TTextView::droppedNote() const
+{
+    if (m_store.droppedLines() == 0)
+        return {};
+    return QStringLiteral("%1 earlier lines dropped to keep this view within %2 MiB; a capture "
+                          "keeps everything.")
+        .arg(m_store.droppedLines())
+        .arg(double(m_store.byteBudget()) / (1 << 20), 0, 'g', 4);
+}
+
+void TTextView::paintDroppedNote(QPainter &p, int y, qreal left) const
+{
+    QFont italic = m_drawFont;
+    italic.setItalic(true);
+    p.save();
+    p.setFont(italic);
+    QColor color = m_text;
+    color.setAlphaF(0.6f);
+    p.setPen(color);
+    p.drawText(QPointF(left, y + m_ascent), droppedNote());
+    p.restore();
+}
+
 void TTextView::paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColor &color)
 {
     const qreal width = m_advance[byte];
@@ -408,25 +608,81 @@ void TTextView::paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColo
     p.restore();
 }
 
-QString TTextView::selectedText() const
+namespace {
+
+// The clipboard's text as the bytes it is, converted only when asked for and into the form
+// asked for: a huge copy holds one copy of the text, and plain ASCII is never copied again.
+class Latin1Text final : public QMimeData
+{
+public:
+    explicit Latin1Text(QByteArray text)
+        : m_text(std::move(text))
+    {}
+    bool hasFormat(const QString &mimeType) const override { return mimeType == plain(); }
+    QStringList formats() const override { return {plain()}; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType != plain())
+            return {};
+        if (type.id() != QMetaType::QByteArray)
+            return QString::fromLatin1(m_text);
+        // Bytes of text/plain are UTF-8.
+        const bool ascii =
+            std::all_of(m_text.begin(), m_text.end(), [](char c) { return uchar(c) < 0x80; });
+        return ascii ? m_text : QString::fromLatin1(m_text).toUtf8();
+    }
+
+private:
+    static QString plain() { return QStringLiteral("text/plain"); }
+
+    QByteArray m_text;
+};
+
+} // namespace
+
+QByteArray TTextView::selectedBytes() const
 {
     if (!hasSelection())
         return {};
     const Position s = selectionStart();
     const Position e = selectionEnd();
-    QByteArray bytes;
-    for (qsizetype line = s.line; line <= e.line; ++line) {
+    const auto range = [&](qsizetype line) {
         const qsizetype from = line == s.line ? s.column : 0;
         const qsizetype to = line == e.line ? e.column : m_store.lineLength(line);
+        return std::pair{from, to};
+    };
+    // Sized once: growing by appends would hold up to twice the text at the end.
+    qsizetype size = e.line - s.line;
+    for (qsizetype line = s.line; line <= e.line; ++line) {
+        const auto [from, to] = range(line);
+        size += to - from;
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qsizetype line = s.line; line <= e.line; ++line) {
+        const auto [from, to] = range(line);
         m_store.copyLine(line, from, to - from, bytes);
         if (line < e.line)
             bytes.append('\n');
     }
-    return QString::fromLatin1(bytes);
+    return bytes;
+}
+
+QString TTextView::selectedText() const
+{
+    return QString::fromLatin1(selectedBytes());
 }
 
 void TTextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+    copyTo(QClipboard::Clipboard);
+}
+
+void TTextView::copyTo(QClipboard::Mode mode) const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && (mode == QClipboard::Clipboard || clipboard->supportsSelection()))
+        clipboard->setMimeData(new Latin1Text(selectedBytes()), mode);
 }

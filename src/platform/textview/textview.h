@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <array>
@@ -24,6 +25,9 @@ class TTextView : public QAbstractScrollArea, public LineView
     Q_PROPERTY(QStringList Lines READ Lines WRITE setLines)
     Q_PROPERTY(TColor Color READ Color WRITE setColor)
     Q_PROPERTY(TFont Font READ Font WRITE setFont)
+    // Text kept at most; the oldest goes first, in whole chunks of lines.
+    Q_PROPERTY(qint64 ScrollbackBytes READ ScrollbackBytes WRITE setScrollbackBytes)
+    Q_PROPERTY(qint64 DroppedLines READ DroppedLines)
 
 public:
     struct Position
@@ -42,14 +46,22 @@ public:
     void setColor(TColor c);
     TFont Font() const { return m_font; }
     void setFont(const TFont &font);
+    qint64 ScrollbackBytes() const { return qint64(m_store.byteBudget()); }
+    // Clamped to one chunk and to the machine's memory.
+    void setScrollbackBytes(qint64 bytes);
+    qint64 DroppedLines() const { return m_store.droppedLines(); }
+
+    static constexpr qint64 kDefaultScrollback = qint64(64) << 20;
 
     void appendLine(const QString &line) override;
     // The same for received bytes, without a detour through text.
     void appendBytes(QByteArrayView bytes);
     int lineCount() const override;
     const LineStore &store() const { return m_store; }
+    // What the view's top row says once lines were dropped.
+    QString droppedNote() const;
 
-    // The user's own act: the program never trims a view.
+    // The user's own act; otherwise only the scrollback budget trims a view.
     void clear();
     void selectAll();
     // Columns are clamped to their lines.
@@ -60,6 +72,7 @@ public:
     Position cursorPosition() const { return m_cursor; }
     // Lines joined by LF.
     QString selectedText() const;
+    QByteArray selectedBytes() const;
     void copy() const;
     // The position under a viewport point.
     Position positionAt(QPoint point) const;
@@ -85,9 +98,19 @@ private:
     static constexpr int kMargin = 4;
     static constexpr int kTopMargin = 2;
 
+    friend class TextViewFrames;
+
     void appended();
+    void linesDropped();
     void sync();
-    void updateScrollBars();
+    // Rows on screen: the lines, below a note of the dropped ones once there are any.
+    qsizetype headerRows() const { return m_store.droppedLines() > 0 ? 1 : 0; }
+    qsizetype rowCount() const { return m_store.lineCount() + headerRows(); }
+    void paintDroppedNote(QPainter &p, int y, qreal left) const;
+    void askScrollback();
+    static qint64 physicalMemory();
+    void copyTo(QClipboard::Mode mode) const;
+    void updateScrollBars(bool force);
     void updateMetrics();
     void applyColors();
     int visibleLines() const;
@@ -125,11 +148,10 @@ private:
     bool m_follow = true;
     bool m_dragging = false;
     QPoint m_dragPoint;
-    qsizetype m_top = 0;   // the first line shown; the scroll bar may lag behind it
-    qsizetype m_shown = 0; // lines there were at the last frame
-    QBasicTimer m_frameTimer;
+    qsizetype m_top = 0;     // the first row shown; the scroll bar may lag behind it
+    qsizetype m_shown = 0;   // rows there were at the last frame
+    qsizetype m_dropped = 0; // dropped lines the rows and positions take into account
     QBasicTimer m_barsTimer;
     QElapsedTimer m_sinceBars;
     QBasicTimer m_dragTimer;
-    QElapsedTimer m_sinceSync;
 };

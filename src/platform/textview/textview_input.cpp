@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -96,7 +97,9 @@ TTextView::Position TTextView::positionAt(QPoint point) const
         return {};
     const int dy = point.y() - kTopMargin;
     const qsizetype row = dy < 0 ? -1 - (-dy - 1) / m_lineHeight : dy / m_lineHeight;
-    const qsizetype line = std::clamp<qsizetype>(m_top + row, 0, lines - 1);
+    if (m_top + row < headerRows())
+        return {};
+    const qsizetype line = std::clamp<qsizetype>(m_top + row - headerRows(), 0, lines - 1);
     const qreal target = point.x() - kMargin + horizontalScrollBar()->value();
     const qsizetype length = m_store.lineLength(line);
     if (m_uniform) {
@@ -117,13 +120,14 @@ TTextView::Position TTextView::positionAt(QPoint point) const
 
 void TTextView::ensureVisible(Position pos)
 {
-    updateScrollBars();
+    updateScrollBars(true);
     QScrollBar *v = verticalScrollBar();
     const int page = visibleLines();
-    if (pos.line < v->value())
-        v->setValue(int(pos.line));
-    else if (pos.line >= v->value() + page)
-        v->setValue(int(pos.line - page + 1));
+    const qsizetype row = pos.line + headerRows();
+    if (row < v->value())
+        v->setValue(int(row));
+    else if (row >= v->value() + page)
+        v->setValue(int(row - page + 1));
     QScrollBar *h = horizontalScrollBar();
     const int x = int(columnX(pos.line, pos.column));
     const int width = viewport()->width() - 2 * kMargin;
@@ -259,9 +263,7 @@ void TTextView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_dragging = false;
     m_dragTimer.stop();
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    copyTo(QClipboard::Selection);
 }
 
 void TTextView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -291,6 +293,9 @@ void TTextView::contextMenuEvent(QContextMenuEvent *event)
     connect(menu->addAction(withShortcut(QStringLiteral("Select &All"), QKeySequence::SelectAll)),
             &QAction::triggered, this, &TTextView::selectAll);
     menu->addSeparator();
+    QAction *limit = menu->addAction(QStringLiteral("Scrollback &Limit..."));
+    limit->setObjectName(QStringLiteral("ScrollbackAction"));
+    connect(limit, &QAction::triggered, this, &TTextView::askScrollback);
     QAction *clearAction = menu->addAction(QStringLiteral("C&lear"));
     clearAction->setEnabled(m_store.lineCount() > 0);
     connect(clearAction, &QAction::triggered, this, &TTextView::clear);
@@ -301,6 +306,24 @@ void TTextView::contextMenuEvent(QContextMenuEvent *event)
     }
     menu->popup(event->globalPos());
     event->accept();
+}
+
+// Window-modal and not waited for, so that lines keep arriving while it is open.
+void TTextView::askScrollback()
+{
+    auto *dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("ScrollbackDialog"));
+    dialog->setAccessibleName(QStringLiteral("Scrollback limit"));
+    dialog->setWindowTitle(QStringLiteral("Scrollback Limit"));
+    dialog->setLabelText(
+        QStringLiteral("Text kept in this view, in MiB (the oldest lines go first):"));
+    dialog->setInputMode(QInputDialog::IntInput);
+    dialog->setIntRange(1, int(std::min<qint64>(physicalMemory() >> 20, INT_MAX)));
+    dialog->setIntValue(int(std::max<qint64>(1, ScrollbackBytes() >> 20)));
+    connect(dialog, &QInputDialog::intValueSelected, this,
+            [this](int mib) { setScrollbackBytes(qint64(mib) << 20); });
+    dialog->open();
 }
 
 void TTextView::focusInEvent(QFocusEvent *event)
