@@ -26,7 +26,6 @@ constexpr int kInputBits[] = {16, 32, 64, 128};
 constexpr const char *kErrorKeys[] = {"frame", "overrun", "parity", "brk", "buf_overrun"};
 constexpr const char *kErrorTexts[] = {"Frame errors", "Overruns", "Parity errors", "Breaks",
                                        "Buffer overruns"};
-constexpr int kRateWindowMs = 1000;
 
 QString itemName(ConnectionId id, const char *what)
 {
@@ -40,9 +39,9 @@ template<typename W> W *named(W *w, ConnectionId id, const char *what)
     return w;
 }
 
-QString traffic(qint64 bytes, double rate)
+QString traffic(qint64 bytes, qint64 rate)
 {
-    return QString::number(bytes) + QStringLiteral(" B, ") + QString::number(qRound64(rate)) +
+    return QString::number(bytes) + QStringLiteral(" B, ") + QString::number(rate) +
            QStringLiteral(" B/s");
 }
 
@@ -183,18 +182,15 @@ void LineControl::refreshColumn(const Connection &c, Column &col)
     // The counts start again at each switch-on.
     if (!col.sampled.isValid() || in < col.lastIn || out < col.lastOut) {
         col.sampled.start();
-        col.lastIn = in;
-        col.lastOut = out;
-        col.rateIn = col.rateOut = 0;
-    } else if (col.sampled.elapsed() >= kRateWindowMs) {
-        const double seconds = double(col.sampled.restart()) / 1000;
-        col.rateIn = double(in - col.lastIn) / seconds;
-        col.rateOut = double(out - col.lastOut) / seconds;
-        col.lastIn = in;
-        col.lastOut = out;
+        col.rateIn.reset();
+        col.rateOut.reset();
     }
-    col.in->setText(traffic(in, open ? col.rateIn : 0));
-    col.out->setText(traffic(out, open ? col.rateOut : 0));
+    col.lastIn = in;
+    col.lastOut = out;
+    col.rateIn.add(col.sampled.elapsed(), in);
+    col.rateOut.add(col.sampled.elapsed(), out);
+    col.in->setText(traffic(in, open ? col.rateIn.rate() : 0));
+    col.out->setText(traffic(out, open ? col.rateOut.rate() : 0));
 
     const QVariantMap errors = open ? serial->LineErrors() : QVariantMap();
     for (int e = 0; e < 5; ++e) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "connection/connection.h"
+#include "traffic/ratemeter.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -53,8 +54,8 @@ private:
         std::array<QLabel *, 5> errors{};
         qint64 lastIn = 0;
         qint64 lastOut = 0;
-        double rateIn = 0;
-        double rateOut = 0;
+        RateMeter rateIn;
+        RateMeter rateOut;
         QElapsedTimer sampled;
     };
 
