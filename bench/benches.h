@@ -12,5 +12,6 @@ int benchStalledLine();
 int benchAppend();
 int benchFileSend();
 int benchLineTest();
+int benchLineControl();
 int benchStartup(const char *self);
 int startupChild(int argc, char **argv, bool bare);

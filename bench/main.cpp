@@ -41,9 +41,11 @@ int main(int argc, char **argv)
         return benchFileSend();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
+    if (std::strcmp(mode, "linecontrol") == 0)
+        return benchLineControl();
     std::fprintf(stderr,
                  "usage: %s receive|receive4|receive-capture|receive4-capture|capture-flush|append|"
-                 "filesend|paced|responsiveness|stalled|startup|linetest|soak|copy\n",
+                 "filesend|paced|responsiveness|stalled|startup|linetest|linecontrol|soak|copy\n",
                  argv[0]);
     return 2;
 }

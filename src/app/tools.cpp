@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tools.h"
 
+#include "app/counters.h"
 #include "app/options.h"
 #include "app/sendbar.h"
 #include "app/umain.h"
@@ -9,6 +10,7 @@
 #include "platform/serial/serialline.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/combobox.h"
+#include "platform/widgets/ecaccordion.h"
 #include "session/inipropstorage.h"
 
 #include <QAction>
@@ -51,6 +53,21 @@ QAction *addViewOption(OptionsStore *options, TTextView *term, const char *prope
                      [term, property](bool on) { term->setProperty(property, on); });
     term->addAction(action);
     return action;
+}
+
+// For three-wire cables: the periodic block goes out with no modem input active.
+void addSendWithoutModemInputs(OptionsStore *options, const Connection &c)
+{
+    auto *action = new QAction(QStringLiteral("Send &without modem inputs"), c.Term);
+    action->setObjectName(QStringLiteral("Act_SendWithoutModemInputs_") + letterOf(c.id));
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::toggled, c.Serial, &TLazSerial::setSendWithoutModemInputs);
+    QObject::connect(c.Serial, &TLazSerial::SendWithoutModemInputsChanged, action,
+                     &QAction::setChecked);
+    c.Term->addAction(action);
+    c.Accord->addAction(action);
+    c.Accord->setContextMenuPolicy(Qt::ActionsContextMenu);
+    options->add(c.Serial->objectName(), "SendWithoutModemInputs");
 }
 
 // Asks for any device path and uses it as if it had been picked from the port list.
@@ -112,5 +129,7 @@ void installTools(TFmMain *window)
         pause->setShortcutContext(Qt::WidgetShortcut);
         pause->setShortcutVisibleInContextMenu(true);
         addOtherDevice(window, c);
+        addSendWithoutModemInputs(options, c);
+        addCounterStrip(options, c);
     }
 }

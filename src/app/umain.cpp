@@ -4,6 +4,7 @@
 #include "app/capturemenu.h"
 #include "app/colours.h"
 #include "app/keys.h"
+#include "app/linecontrol.h"
 #include "app/tools.h"
 #include "app/uabout.h"
 #include "app/version.h"
@@ -41,6 +42,7 @@ TFmMain::TFmMain(QWidget *parent)
     // The layout makes the message log a MessageLogView.
     installCaptureMenus(m_connections, *static_cast<MessageLogView *>(Mem_Messages));
     installTools(this);
+    addLineTools(*this);
     FormCreate(this);
     emit Created();
 }

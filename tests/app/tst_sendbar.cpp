@@ -263,15 +263,17 @@ private slots:
         QVERIFY(action);
         QCOMPARE(action->shortcut(), QKeySequence("Ctrl+Shift+S"));
 
-        // The terminal's own menu lists it first after its entries.
+        // The terminal's own menu lists it with the other tools, after its entries.
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                     b.Term->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(b.Term, &menuEvent);
         auto *menu = b.Term->findChild<QMenu *>();
         QVERIFY(menu);
-        const qsizetype at = menu->actions().indexOf(action);
-        QVERIFY(at > 0);
-        QVERIFY(menu->actions().at(at - 1)->isSeparator());
+        const QList<QAction *> tools = b.Term->actions();
+        QVERIFY(tools.contains(action));
+        const QList<QAction *> entries = menu->actions();
+        QCOMPARE(entries.mid(entries.size() - tools.size()), tools);
+        QVERIFY(entries.at(entries.size() - tools.size() - 1)->isSeparator());
         menu->close();
 
         FmMain->activateWindow();

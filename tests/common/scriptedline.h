@@ -37,6 +37,7 @@ public:
     qint64 room = -1;              // bytes the device takes before it is full; -1 for no end
     QSerialPort::PinoutSignals pins = QSerialPort::NoSignal;
     QList<QSerialPort::PinoutSignals> pinSequence; // one per query, taken before `pins`
+    std::optional<LineErrorCounts> errors;         // the driver's counters; none as on a pty
 
     // Record.
     QString openedPath;
@@ -70,6 +71,10 @@ public:
     bool setDataTerminalReady(bool on) override;
     bool setBreakEnabled(bool on) override;
     QSerialPort::PinoutSignals pinoutSignals() override;
+    std::optional<LineErrorCounts> lineErrors() const override
+    {
+        return m_open ? errors : std::nullopt;
+    }
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override { return m_input.size(); }
     QByteArray readAll() override;

@@ -91,10 +91,10 @@ private slots:
         QStringList names;
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
             names << QLatin1String(meta->property(i).name());
-        QCOMPARE(names,
-                 (QStringList{"Active", "BaudRate", "DataBits", "Parity", "FlowControl", "StopBits",
-                              "SynSer", "Device", "RcvLineCRLF", "BytesReceived", "BytesSent",
-                              "SendWithoutModemInputs", "DTR", "RTS", "ModemInputs"}));
+        QCOMPARE(names, (QStringList{"Active", "BaudRate", "DataBits", "Parity", "FlowControl",
+                                     "StopBits", "SynSer", "Device", "RcvLineCRLF", "BytesReceived",
+                                     "BytesSent", "SendWithoutModemInputs", "DTR", "RTS",
+                                     "ModemInputs", "LineErrors", "AutoReconnect"}));
     }
 };
 

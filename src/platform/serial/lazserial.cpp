@@ -174,6 +174,7 @@ void TLazSerial::open()
     m_rx.pending = false;
     m_bytesReceived = 0;
     m_bytesSent = 0;
+    m_errorsAtOpen = line->lineErrors();
     failed.dismiss();
     setState(PortState::Open);
     // Queued, so that a data event never runs inside QSerialPort's own read or write.
@@ -222,12 +223,25 @@ void TLazSerial::setDevice(const QString &name)
         m_device = name;
 }
 
+void TLazSerial::setSendWithoutModemInputs(bool on)
+{
+    if (on == m_sendWithoutModemInputs)
+        return;
+    m_sendWithoutModemInputs = on;
+    emit SendWithoutModemInputsChanged(on);
+}
+
 void TLazSerial::setBaudRate(TBaudRate v)
 {
     if (!inRange(v, baudRates))
         return;
     m_baudRate = v;
     applyBaudRate();
+}
+
+qint32 TLazSerial::baudRateValue() const
+{
+    return baudRates[m_baudRate];
 }
 
 void TLazSerial::setDataBits(TDataBits v)
@@ -304,6 +318,8 @@ QByteArray TLazSerial::ReadWaiting()
     m_rx.readDone = true;
     m_bytesReceived += data.size();
     m_synSer->report(LazSerial::HR_ReadCount, QString::number(data.size()));
+    if (!data.isEmpty())
+        emit DataRead(this, data);
     return data;
 }
 
@@ -448,6 +464,26 @@ void TLazSerial::setRTS(bool on)
 {
     if (lineUsable())
         m_synSer->m_line->setRequestToSend(on);
+}
+
+std::optional<LineErrorCounts> TLazSerial::lineErrorCounts() const
+{
+    if (!lineUsable())
+        return std::nullopt;
+    return m_synSer->m_line->lineErrors();
+}
+
+QVariantMap TLazSerial::LineErrors() const
+{
+    return lineErrorMap(lineErrorChange(m_errorsAtOpen, lineErrorCounts()));
+}
+
+qint64 TLazSerial::queuedOutput() const
+{
+    qint64 queued = 0;
+    for (const PendingOutput &p : m_output)
+        queued += p.bytes.size() - p.sent;
+    return queued;
 }
 
 bool TLazSerial::sendBreak()

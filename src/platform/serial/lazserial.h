@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/serial/lineerrors.h"
 #include "platform/serial/serialtypes.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 class QTimer;
@@ -100,13 +103,18 @@ class TLazSerial : public QObject
     Q_PROPERTY(qint64 BytesReceived READ BytesReceived)
     Q_PROPERTY(qint64 BytesSent READ BytesSent)
     // Lets the periodic send go out while no modem input is active (three-wire cables).
-    Q_PROPERTY(
-        bool SendWithoutModemInputs READ SendWithoutModemInputs WRITE setSendWithoutModemInputs)
+    Q_PROPERTY(bool SendWithoutModemInputs READ SendWithoutModemInputs WRITE
+                   setSendWithoutModemInputs NOTIFY SendWithoutModemInputsChanged)
     // The outputs as the line reports them; written while open.
     Q_PROPERTY(bool DTR READ DTR WRITE setDTR)
     Q_PROPERTY(bool RTS READ RTS WRITE setRTS)
     // The modem-status mask of QueryModemStatus.
     Q_PROPERTY(int ModemInputs READ ModemInputs)
+    // The receive-error counters' changes since switch-on, by name (frame, overrun, parity, brk,
+    // buf_overrun); empty where the device keeps none, and while closed.
+    Q_PROPERTY(QVariantMap LineErrors READ LineErrors)
+    // Reopen the device when it comes back after a loss; the owner acts on it.
+    Q_PROPERTY(bool AutoReconnect READ AutoReconnect WRITE setAutoReconnect)
 
 public:
     explicit TLazSerial(QObject *parent = nullptr);
@@ -120,6 +128,8 @@ public:
 
     TBaudRate BaudRate() const { return m_baudRate; }
     void setBaudRate(TBaudRate v);
+    // In bits per second.
+    qint32 baudRateValue() const;
     TDataBits DataBits() const { return m_dataBits; }
     void setDataBits(TDataBits v);
     TParity Parity() const { return m_parity; }
@@ -138,12 +148,19 @@ public:
     qint64 BytesReceived() const { return m_bytesReceived; }
     qint64 BytesSent() const { return m_bytesSent; }
     bool SendWithoutModemInputs() const { return m_sendWithoutModemInputs; }
-    void setSendWithoutModemInputs(bool on) { m_sendWithoutModemInputs = on; }
+    void setSendWithoutModemInputs(bool on);
     bool DTR() const;
     void setDTR(bool on);
     bool RTS() const;
     void setRTS(bool on);
     int ModemInputs() const { return m_synSer->QueryModemStatus(); }
+    QVariantMap LineErrors() const;
+    // The counters as the driver has them, not since switch-on; empty as LineErrors is.
+    std::optional<LineErrorCounts> lineErrorCounts() const;
+    bool AutoReconnect() const { return m_autoReconnect; }
+    void setAutoReconnect(bool on) { m_autoReconnect = on; }
+    // Output handed to WriteBytes that the device has not taken yet.
+    qint64 queuedOutput() const;
 
     // A break of kBreakMs on an open line, ended by a timer; false when the line has none.
     Q_INVOKABLE bool sendBreak();
@@ -169,6 +186,10 @@ signals:
     void DeviceLost(QObject *sender);
     // Queued output that the line did not take within `limitMs` was dropped.
     void OutputDiscarded(QObject *sender, qint64 bytes, int limitMs);
+    // What each ReadWaiting took from the line, for those who watch the traffic beside the
+    // data event; the data event stays the only reader.
+    void DataRead(QObject *sender, const QByteArray &data);
+    void SendWithoutModemInputsChanged(bool on);
 
 private:
     void open();
@@ -231,4 +252,6 @@ private:
     qint64 m_bytesReceived = 0;
     qint64 m_bytesSent = 0;
     bool m_sendWithoutModemInputs = false;
+    bool m_autoReconnect = false;
+    std::optional<LineErrorCounts> m_errorsAtOpen;
 };

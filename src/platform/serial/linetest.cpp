@@ -363,6 +363,7 @@ void LineTest::start()
 {
     if (m_running)
         return;
+    emit aboutToStart();
     m_error.clear();
     if (!m_link)
         m_error = QStringLiteral("no line to test");

@@ -252,6 +252,9 @@ public slots:
     void stop();
 
 signals:
+    // Raised by start() before it looks at the link: the owner may set the link and the line
+    // format from the settings as they are now.
+    void aboutToStart();
     void runningChanged(bool running);
     void progressed();
     void finished();

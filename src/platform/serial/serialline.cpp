@@ -118,6 +118,13 @@ QSerialPort::PinoutSignals QSerialPortLine::pinoutSignals()
     return pins;
 }
 
+std::optional<LineErrorCounts> QSerialPortLine::lineErrors() const
+{
+    if (!m_port.isOpen())
+        return std::nullopt;
+    return readLineErrors(qintptr(m_port.handle()));
+}
+
 bool QSerialPortLine::clear(QSerialPort::Directions directions)
 {
     return done(m_port.clear(directions));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/serial/lineerrors.h"
+
 #include <QByteArrayView>
 #include <QObject>
 #include <QSerialPort>
@@ -36,6 +38,8 @@ public:
     virtual bool setBreakEnabled(bool on) = 0;
     // NoSignal when the inputs cannot be read.
     virtual QSerialPort::PinoutSignals pinoutSignals() = 0;
+    // The driver's receive-error counters; empty where the device keeps none.
+    virtual std::optional<LineErrorCounts> lineErrors() const { return std::nullopt; }
 
     virtual bool clear(QSerialPort::Directions directions) = 0;
     virtual qint64 bytesAvailable() const = 0;
@@ -76,6 +80,7 @@ public:
     bool setDataTerminalReady(bool on) override;
     bool setBreakEnabled(bool on) override;
     QSerialPort::PinoutSignals pinoutSignals() override;
+    std::optional<LineErrorCounts> lineErrors() const override;
     bool clear(QSerialPort::Directions directions) override;
     qint64 bytesAvailable() const override;
     QByteArray readAll() override;

@@ -24,6 +24,13 @@ void AlignLayout::addAligned(QWidget *w, TAlign align)
     invalidate();
 }
 
+void AlignLayout::insertAligned(int index, QWidget *w, TAlign align)
+{
+    addChildWidget(w);
+    m_entries.insert(qBound(0, index, int(m_entries.size())), {new QWidgetItem(w), align});
+    invalidate();
+}
+
 TAlign AlignLayout::alignOf(const QWidget *w) const
 {
     for (const Entry &e : m_entries) {

@@ -19,6 +19,9 @@ public:
     ~AlignLayout() override;
 
     void addAligned(QWidget *w, TAlign align);
+    // As addAligned, but laid out before the control now at `index` (e.g. a bar below a
+    // control that fills the rest).
+    void insertAligned(int index, QWidget *w, TAlign align);
     TAlign alignOf(const QWidget *w) const;
 
     void addItem(QLayoutItem *item) override;
