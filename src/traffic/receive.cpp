@@ -27,19 +27,17 @@ void receiveData(const Connection &c)
     }
     if (c.Capture)
         c.Capture->received(data);
+    if (c.RemoveCRLF->Checked())
+        removeLineEnds(data);
     if (c.Term->SplitAtLineEnds()) {
-        if (c.RemoveCRLF->Checked())
-            removeLineEnds(data);
         const QByteArray stamp = c.TimeStampReceived->Checked()
                                      ? toLatin1Bytes(QString(TimeStampText() + u' '))
                                      : QByteArray();
         if (c.Capture)
             c.Capture->shown(data);
-        c.Term->appendReceived(data, stamp, {});
+        c.Term->appendSplit(data, stamp);
         return;
     }
-    if (c.RemoveCRLF->Checked())
-        removeLineEnds(data);
     if (c.TimeStampReceived->Checked())
         data += toLatin1Bytes(timeStampSuffix());
     if (c.Capture)

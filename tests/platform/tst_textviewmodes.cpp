@@ -21,7 +21,7 @@ std::unique_ptr<TTextView> shownView()
 void receive(TTextView &view, const QList<QByteArray> &chunks, const QByteArray &stamp = {})
 {
     for (const QByteArray &chunk : chunks)
-        view.appendReceived(chunk, stamp, {});
+        view.appendSplit(chunk, stamp);
 }
 
 QString selectedAll(TTextView &view)
@@ -82,28 +82,15 @@ private slots:
         QCOMPARE(stampedView.Lines(), stamped);
     }
 
-    // Off, a received chunk is one line of its own with its suffix, as appendBytes makes it.
-    void splitOffKeepsALinePerChunk()
-    {
-        TTextView received;
-        TTextView bytes;
-        for (const QByteArray chunk : {"ab", "c\r", "\nd", ""}) {
-            received.appendReceived(chunk, "@ ", " @1");
-            bytes.appendBytes(chunk + " @1");
-        }
-        QCOMPARE(received.Lines(), bytes.Lines());
-        QCOMPARE(received.Lines(), (QStringList{"ab @1", "c", " @1", "", "d @1", " @1"}));
-    }
-
     // Switching on starts afresh at the next byte; lines before stay as they came.
     void splitSwitchedOnAndOff()
     {
         TTextView view;
-        view.appendReceived("old", {}, {});
+        view.appendBytes("old");
         view.setSplitAtLineEnds(true);
         receive(view, {"a", "b\r"});
         view.setSplitAtLineEnds(false);
-        view.appendReceived("\nc", {}, {});
+        view.appendBytes("\nc");
         QCOMPARE(view.Lines(), (QStringList{"old", "ab", "", "c"}));
         view.clear();
         view.setSplitAtLineEnds(true);
@@ -118,7 +105,7 @@ private slots:
         view.setSplitAtLineEnds(true);
         const QByteArray piece(1000, 'x');
         for (int i = 0; i < 200; ++i)
-            view.appendReceived(piece, {}, {});
+            view.appendSplit(piece, {});
         const QStringList lines = view.Lines();
         QCOMPARE(lines.join(QString()).size(), 200 * 1000);
         QCOMPARE(lines.size(), 4);
@@ -148,7 +135,7 @@ private slots:
         QFETCH(QStringList, rows);
         auto view = shownView();
         for (const QByteArray &chunk : chunks)
-            view->appendReceived(chunk, {}, {});
+            view->appendBytes(chunk);
         const QStringList lines = view->Lines();
         view->setHexView(true);
         QCOMPARE(view->Lines(), lines);
@@ -208,8 +195,8 @@ private slots:
         const auto feed = [&](int from, int to) {
             for (int i = from; i < to; ++i) {
                 const QByteArray chunk = QByteArray::number(i) + (i % 3 ? "\r" : "\r\n");
-                paused->appendReceived(chunk, "@ ", {});
-                reference.appendReceived(chunk, "@ ", {});
+                paused->appendSplit(chunk, "@ ");
+                reference.appendSplit(chunk, "@ ");
             }
         };
         feed(0, 5);

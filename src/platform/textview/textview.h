@@ -30,7 +30,7 @@ class TTextView : public QAbstractScrollArea, public LineView
     Q_PROPERTY(qint64 DroppedLines READ DroppedLines)
     // The stored bytes as offset, hex and printable columns; `Lines` stays the text.
     Q_PROPERTY(bool HexView READ HexView WRITE setHexView NOTIFY modesChanged)
-    // Received bytes (through appendReceived) become lines at their line ends.
+    // Received bytes are handed over for appendSplit, not appendBytes.
     Q_PROPERTY(
         bool SplitAtLineEnds READ SplitAtLineEnds WRITE setSplitAtLineEnds NOTIFY modesChanged)
     // The view stands still while text keeps being stored.
@@ -73,10 +73,9 @@ public:
     void appendLine(const QString &line) override;
     // The same for received bytes, without a detour through text.
     void appendBytes(QByteArrayView bytes);
-    // Received bytes: with SplitAtLineEnds a line per line end (CR, LF or CR LF, also split
-    // across calls), each line starting with `stamp`; otherwise `bytes` and `suffix` as one
-    // line, as appendBytes.
-    void appendReceived(QByteArrayView bytes, QByteArrayView stamp, QByteArrayView suffix);
+    // Received bytes split at their line ends (CR, LF or CR LF, also torn between calls):
+    // the newest line grows until its line end comes, and each line starts with `stamp`.
+    void appendSplit(QByteArrayView bytes, QByteArrayView stamp);
     int lineCount() const override;
     const LineStore &store() const { return m_store; }
     // What the view's top row says once lines were dropped.

@@ -136,18 +136,8 @@ void TTextView::modeChanged()
     emit modesChanged();
 }
 
-void TTextView::appendReceived(QByteArrayView bytes, QByteArrayView stamp, QByteArrayView suffix)
+void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
 {
-    if (!m_split) {
-        if (suffix.isEmpty()) {
-            appendBytes(bytes);
-        } else {
-            QByteArray line(bytes.data(), bytes.size());
-            line.append(suffix.data(), suffix.size());
-            appendBytes(line);
-        }
-        return;
-    }
     if (m_paused)
         m_pausedBytes += bytes.size();
     const char *p = bytes.data();
