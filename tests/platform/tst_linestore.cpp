@@ -43,8 +43,8 @@ private slots:
     void textBeyondLatin1()
     {
         LineStore store;
-        store.append(QStringView(u"a\u20acb\u2029c\u2028d"));
-        QCOMPARE(linesOf(store), (QStringList{"a?b", "c", "d"}));
+        store.append(QStringView(u"a\u20acb\u2029c\u2028d\U0001F600e\xD800"));
+        QCOMPARE(linesOf(store), (QStringList{"a?b", "c", "d?e?"}));
     }
 
     // Lines that straddle text chunks and many line-start chunks come back whole.

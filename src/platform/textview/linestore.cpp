@@ -67,6 +67,9 @@ void LineStore::append(QStringView text)
         size_t used = 0;
         while (p < end && !isBreak(*p)) {
             buffer[used++] = *p <= 0xff ? char(*p) : '?';
+            // A character beyond the basic plane is one '?', as everywhere text becomes bytes.
+            if (QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1]))
+                ++p;
             ++p;
             if (used == sizeof buffer) {
                 write(buffer, used);
