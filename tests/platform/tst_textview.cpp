@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/linebreakcases.h"
+#include "common/shownview.h"
 #include "common/testutils.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/memo.h"
@@ -18,17 +19,9 @@
 using Pos = TTextView::Position;
 using testutils::numberedLine;
 
-namespace {
+using testutils::shownView;
 
-std::unique_ptr<TTextView> shownView(QSize size = {320, 200})
-{
-    auto view = std::make_unique<TTextView>();
-    view->resize(size);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        qWarning("view not exposed");
-    return view;
-}
+namespace {
 
 // A strip of the viewport's first line.
 QRect firstLine(const QImage &image, int lineHeight)

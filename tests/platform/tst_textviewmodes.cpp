@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/shownview.h"
 #include "common/testutils.h"
 #include "platform/textview/textview.h"
 
@@ -6,17 +7,9 @@
 #include <QTest>
 #include <memory>
 
-namespace {
+using testutils::shownView;
 
-std::unique_ptr<TTextView> shownView()
-{
-    auto view = std::make_unique<TTextView>();
-    view->resize(480, 200);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        qWarning("view not exposed");
-    return view;
-}
+namespace {
 
 void receive(TTextView &view, const QList<QByteArray> &chunks, const QByteArray &stamp = {})
 {
@@ -133,7 +126,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QStringList, rows);
-        auto view = shownView();
+        auto view = shownView({480, 200});
         for (const QByteArray &chunk : chunks)
             view->appendBytes(chunk);
         const QStringList lines = view->Lines();
@@ -150,7 +143,7 @@ private slots:
 
     void hexSelectionAndGrowingRow()
     {
-        auto view = shownView();
+        auto view = shownView({480, 200});
         view->setHexView(true);
         view->appendBytes("Hello");
         view->setSelection({0, 10}, {0, 15});
@@ -188,7 +181,7 @@ private slots:
     // While paused every byte is kept and the view does not move; unpaused it catches up.
     void pauseKeepsEveryByte()
     {
-        auto paused = shownView();
+        auto paused = shownView({480, 200});
         TTextView reference;
         paused->setSplitAtLineEnds(true);
         reference.setSplitAtLineEnds(true);
