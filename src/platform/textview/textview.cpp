@@ -26,10 +26,11 @@
 
 namespace {
 
-// While lines flow, a frame at most every 33 ms: plenty for a reader, and a line still shows
-// within 50 ms of its arrival on a busy machine. The first append after a pause shows at
-// once. Each frame costs a scroll and a flush in the window system, so fewer frames are
-// what saves most.
+// The first change after a quiet spell shows at once. While lines flow, a frame comes when
+// the oldest change not yet shown is 33 ms old: no line waits longer than that, so it still
+// shows within 50 ms of its arrival on a busy machine, and the gap until the next change
+// comes on top of the 33 ms, so frames are fewer than on a fixed 30 Hz clock. Each frame
+// costs a scroll and a flush in the window system, so fewer frames are what saves most.
 constexpr int kFrameMs = 33;
 constexpr int kBarsMs = 100;
 
@@ -121,9 +122,8 @@ public:
             m_pending.append(view);
         if (m_timer.isActive())
             return;
-        const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMs;
-        m_timer.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)), Qt::PreciseTimer,
-                      this);
+        const bool quiet = !m_sinceFrame.isValid() || m_sinceFrame.elapsed() >= kFrameMs;
+        m_timer.start(quiet ? 0 : kFrameMs, Qt::PreciseTimer, this);
     }
 
 protected:
