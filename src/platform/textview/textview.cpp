@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -398,12 +399,21 @@ void TTextView::updateMetrics()
     m_hexFont.setPixelSize(std::max(6, int(fm.height() * 0.5)));
     const qreal hexWidth = QFontMetricsF(m_hexFont).horizontalAdvance(QStringLiteral("00")) + 3;
 
+    m_rawFont = QRawFont::fromFont(m_drawFont);
     m_widest = 1;
     for (int b = 0; b < 256; ++b) {
         char16_t glyph = glyphFor(uchar(b));
         if (glyph > 0xff && !fm.inFontUcs4(glyph))
             glyph = 0;
         m_glyph[size_t(b)] = glyph;
+        m_glyphIndex[size_t(b)] = 0;
+        if (glyph && m_rawFont.isValid() && m_rawFont.supportsCharacter(QChar(glyph))) {
+            const QChar c(glyph);
+            quint32 index = 0;
+            int count = 1;
+            if (m_rawFont.glyphIndexesForChars(&c, 1, &index, &count) && count == 1)
+                m_glyphIndex[size_t(b)] = index;
+        }
         m_advance[size_t(b)] = glyph ? fm.horizontalAdvance(QChar(glyph)) : hexWidth;
         m_widest = std::max(m_widest, m_advance[size_t(b)]);
     }
@@ -565,14 +575,28 @@ void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal 
             p.fillRect(QRectF(from, y, to - from, m_lineHeight), highlight);
     }
 
+    // Runs of one colour; glyphs of the draw font's face go out at their own columns, the
+    // few that need a fallback face as text.
     qreal runX = x;
     bool runSelected = false;
+    bool runRaw = false;
+    const int baseline = y + m_ascent;
     const auto flush = [&] {
-        if (m_runBuffer.isEmpty())
+        if (m_runBuffer.isEmpty() && m_runGlyphs.isEmpty())
             return;
         p.setPen(runSelected ? highlightedText : m_text);
-        p.drawText(QPointF(runX, y + m_ascent), m_runBuffer);
-        m_runBuffer.clear();
+        if (runRaw) {
+            QGlyphRun run;
+            run.setRawFont(m_rawFont);
+            run.setGlyphIndexes(m_runGlyphs);
+            run.setPositions(m_runPositions);
+            p.drawGlyphRun(QPointF(0, baseline), run);
+            m_runGlyphs.clear();
+            m_runPositions.clear();
+        } else {
+            p.drawText(QPointF(runX, baseline), m_runBuffer);
+            m_runBuffer.clear();
+        }
     };
     qsizetype column = first;
     for (const char c : std::as_const(m_lineBuffer)) {
@@ -581,15 +605,22 @@ void TTextView::paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal 
         const auto byte = uchar(c);
         const bool selected = column >= selFrom && column < selTo;
         const char16_t glyph = m_glyph[byte];
-        if (selected != runSelected || !glyph) {
+        const quint32 index = m_glyphIndex[byte];
+        const bool raw = index != 0;
+        if (selected != runSelected || !glyph || raw != runRaw) {
             flush();
             runSelected = selected;
+            runRaw = raw;
             runX = x;
         }
-        if (glyph)
+        if (raw) {
+            m_runGlyphs.append(index);
+            m_runPositions.append(QPointF(x, 0));
+        } else if (glyph) {
             m_runBuffer.append(QChar(glyph));
-        else
+        } else {
             paintHexBox(p, byte, x, y, selected ? highlightedText : m_text);
+        }
         x += m_advance[byte];
         ++column;
         if (!glyph)

@@ -10,6 +10,7 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QRawFont>
 #include <QStringList>
 #include <array>
 #include <compare>
@@ -167,6 +168,10 @@ private:
     // Per byte: what is drawn for it and how wide it is, so columns map to x without shaping.
     std::array<qreal, 256> m_advance{};
     std::array<char16_t, 256> m_glyph{};
+    // Its glyph in the draw font's own face, 0 where a fallback face has to draw it: a run
+    // of these is blitted as it stands, without text layout.
+    std::array<quint32, 256> m_glyphIndex{};
+    QRawFont m_rawFont;
     qreal m_widest = 1;
     bool m_uniform = true;
     int m_lineHeight = 1;
@@ -175,6 +180,8 @@ private:
     QFont m_hexFont;
     QByteArray m_lineBuffer;
     QString m_runBuffer;
+    QList<quint32> m_runGlyphs;
+    QList<QPointF> m_runPositions;
 
     Position m_anchor;
     Position m_cursor;
