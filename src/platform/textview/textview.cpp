@@ -116,6 +116,10 @@ public:
         if (s_frames)
             s_frames->m_pending.removeAll(view);
     }
+    static bool isPending(const TTextView *view)
+    {
+        return s_frames && s_frames->m_pending.contains(view);
+    }
 
     void request(TTextView *view)
     {
@@ -473,8 +477,14 @@ void TTextView::scrollContentsBy(int dx, int)
 
 void TTextView::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_barsTimer.timerId())
-        updateScrollBars(false);
+    if (event->timerId() == m_barsTimer.timerId()) {
+        // While lines flow the bars catch up in the coming frame rather than in a flush of
+        // their own.
+        if (!m_paused && TextViewFrames::isPending(this))
+            m_barsTimer.stop();
+        else
+            updateScrollBars(false);
+    }
     else if (event->timerId() == m_dragTimer.timerId())
         dragTo(m_dragPoint);
     else
