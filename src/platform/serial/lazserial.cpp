@@ -177,8 +177,11 @@ void TLazSerial::open()
     m_errorsAtOpen = line->lineErrors();
     failed.dismiss();
     setState(PortState::Open);
-    // Queued, so that a data event never runs inside QSerialPort's own read or write.
-    connect(line, &SerialLine::readyRead, this, &TLazSerial::deliverData, Qt::QueuedConnection);
+    // A data event never runs inside a call made on the line: queued, unless the line's
+    // readiness only ever comes from the event loop. Then it runs at once, which saves a
+    // cycle of the loop per chunk.
+    connect(line, &SerialLine::readyRead, this, &TLazSerial::deliverData,
+            line->readyReadFromEventLoopOnly() ? Qt::DirectConnection : Qt::QueuedConnection);
     connect(line, &SerialLine::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
             onDeviceGone();
@@ -516,7 +519,7 @@ int TLazSerial::ModemSignals()
     return signalSum;
 }
 
-// One data event at a time, and never inside a write (the line's signals arrive queued);
+// One data event at a time, and never inside a call made on the line (see open());
 // readiness seen meanwhile is delivered after.
 void TLazSerial::deliverData()
 {

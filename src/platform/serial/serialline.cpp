@@ -170,6 +170,13 @@ void QSerialPortLine::setWriteWatch(bool on)
         m_writeWatch->setEnabled(on);
 }
 
+// Output goes past QSerialPort and nothing here waits on it, so only its read notifier
+// raises readyRead.
+bool QSerialPortLine::readyReadFromEventLoopOnly() const
+{
+    return true;
+}
+
 bool QSerialPortLine::waitForWritable(int msecs)
 {
     if (!m_port.isOpen())
@@ -206,6 +213,12 @@ bool QSerialPortLine::waitForWritable(int msecs)
     if (!ok && m_port.error() == QSerialPort::TimeoutError)
         m_port.clearError();
     return ok && m_port.bytesToWrite() == 0;
+}
+
+// Waiting for written bytes raises readyRead from inside the wait.
+bool QSerialPortLine::readyReadFromEventLoopOnly() const
+{
+    return false;
 }
 #endif
 

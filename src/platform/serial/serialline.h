@@ -51,6 +51,9 @@ public:
     virtual void setWriteWatch(bool on) = 0;
     // Blocks until the device can take more, at most `msecs`; false on time-out or an error.
     virtual bool waitForWritable(int msecs) = 0;
+    // True when readyRead comes only from the event loop, never from inside a call made on
+    // the line: its data events can then run at once rather than one loop cycle later.
+    virtual bool readyReadFromEventLoopOnly() const { return false; }
 
 signals:
     void readyRead();
@@ -87,6 +90,7 @@ public:
     qint64 writeNow(QByteArrayView data) override;
     void setWriteWatch(bool on) override;
     bool waitForWritable(int msecs) override;
+    bool readyReadFromEventLoopOnly() const override;
 
 private:
     bool done(bool ok);
