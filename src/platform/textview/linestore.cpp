@@ -100,6 +100,7 @@ void LineStore::extendLast(QByteArrayView text)
 
 void LineStore::clear()
 {
+    ++m_clears;
     m_text.clear();
     m_spare.reset();
     m_starts.clear();
@@ -234,6 +235,19 @@ void LineStore::copyRange(quint64 from, quint64 to, QByteArray &out) const
         out.append(at(from), n);
         from += quint64(n);
     }
+}
+
+QByteArrayView LineStore::piece(qsizetype line, qsizetype column) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    line += m_first;
+    const quint64 lineEnd = end(line);
+    const quint64 from = std::min(start(line) + quint64(std::max<qsizetype>(column, 0)), lineEnd);
+    if (from == lineEnd)
+        return {};
+    const quint64 chunkEnd = (from | (kTextChunk - 1)) + 1;
+    return {at(from), qsizetype(std::min(lineEnd, chunkEnd) - from)};
 }
 
 QByteArray LineStore::line(qsizetype line) const

@@ -32,6 +32,8 @@ public:
     quint64 byteBudget() const { return m_budget; }
     // Lines let go of since the last clear.
     qsizetype droppedLines() const { return m_first; }
+    // Clears so far: line numbers counted since the last clear start over with each.
+    quint64 clears() const { return m_clears; }
 
     qsizetype lineCount() const { return m_lines - m_first; }
     qsizetype lineLength(qsizetype line) const
@@ -44,6 +46,11 @@ public:
     // Bytes from `column` on, at most `count` of them (all with -1), appended to `out`.
     void copyLine(qsizetype line, qsizetype column, qsizetype count, QByteArray &out) const;
     QByteArray line(qsizetype line) const;
+    // The line's bytes from `column` on, as far as they run within one chunk: all of them
+    // unless the line crosses into the next chunk. Nothing is copied.
+    QByteArrayView piece(qsizetype line, qsizetype column) const;
+    // Where the line starts in the run of copyBytes.
+    quint64 lineOffset(qsizetype line) const { return start(m_first + line) - firstByte(); }
     // The kept text as one run of bytes, line after line without breaks: `count` bytes from
     // `offset` on, appended to `out`. `firstByte` is the run's offset since the last clear.
     void copyBytes(quint64 offset, qsizetype count, QByteArray &out) const;
@@ -93,4 +100,5 @@ private:
     qsizetype m_lines = 0;
     qsizetype m_maxLength = 0;
     quint64 m_budget = kNoBudget;
+    quint64 m_clears = 0;
 };
