@@ -487,6 +487,7 @@ void TTextView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     p.fillRect(event->rect(), m_background);
+    paintMatches(p, event->rect(), kMargin - horizontalScrollBar()->value());
     p.setFont(m_drawFont);
     const qreal left = kMargin - horizontalScrollBar()->value();
     const qreal right = viewport()->width();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textview/linesearch.h"
 #include "platform/textview/linestore.h"
 #include "platform/textview/lineview.h"
 #include "platform/types/tcolor.h"
@@ -97,6 +98,13 @@ public:
     // The position under a viewport point.
     Position positionAt(QPoint point) const;
 
+    // Matches of `matcher` in the lines on screen are marked (not in hex view).
+    void setFindHighlight(const TextMatcher &matcher);
+    // Selects a match in a stored line and scrolls it into view; the view stops following
+    // the tail until the user scrolls back down. In hex view its bytes in the printable
+    // column are selected.
+    void showMatch(qsizetype line, qsizetype column, qsizetype length);
+
 signals:
     void modesChanged();
 
@@ -136,6 +144,8 @@ private:
     void copyRow(qsizetype row, qsizetype column, qsizetype count, QByteArray &out) const;
     QByteArray row(qsizetype row) const;
     void hexRow(qsizetype row, QByteArray &out) const;
+    // Where a byte of the run of stored bytes shows in the printable column of hex rows.
+    Position hexPosition(quint64 offset) const;
     void modeChanged();
     void paintPausedNote(QPainter &p);
     QRect pausedNoteRect() const;
@@ -151,6 +161,7 @@ private:
     qreal columnX(qsizetype line, qsizetype column) const;
     void paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal right);
     void paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColor &color);
+    void paintMatches(QPainter &p, const QRect &rect, qreal left);
     bool moveCursor(QKeyEvent *event);
     void moveTo(Position pos, bool extend);
     void ensureVisible(Position pos);
@@ -175,6 +186,7 @@ private:
     QFont m_hexFont;
     QByteArray m_lineBuffer;
     QString m_runBuffer;
+    TextMatcher m_find;
 
     Position m_anchor;
     Position m_cursor;

@@ -91,6 +91,11 @@ void TTextView::hexRow(qsizetype row, QByteArray &out) const
     out += text;
 }
 
+TTextView::Position TTextView::hexPosition(quint64 offset) const
+{
+    return {qsizetype(offset / kHexBytes), kHexColumns + 1 + qsizetype(offset % kHexBytes)};
+}
+
 void TTextView::setHexView(bool on)
 {
     if (on == m_hexView)
