@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <array>
 #include <compare>
+#include <functional>
 
 // A read-only view of many lines for the terminals and the message log. Lines live in a
 // LineStore; only the visible ones are painted, and appends are shown at the next frame,
@@ -77,6 +78,12 @@ public:
     // Received bytes split at their line ends (CR, LF or CR LF, also torn between calls):
     // the newest line grows until its line end comes, and each line starts with `stamp`.
     void appendSplit(QByteArrayView bytes, QByteArrayView stamp);
+    // Called with each line of appendSplit once it is complete, as it is shown: at its line
+    // end, or when other text or a clear ends it.
+    void setSplitLineSink(std::function<void(QByteArrayView line)> sink)
+    {
+        m_splitLineSink = std::move(sink);
+    }
     int lineCount() const override;
     const LineStore &store() const { return m_store; }
     // What the view's top row says once lines were dropped.
@@ -147,6 +154,7 @@ private:
     // Where a byte of the run of stored bytes shows in the printable column of hex rows.
     Position hexPosition(quint64 offset) const;
     void modeChanged();
+    void endSplitLine();
     void paintPausedNote(QPainter &p);
     QRect pausedNoteRect() const;
     void paintDroppedNote(QPainter &p, int y, qreal left) const;
@@ -195,6 +203,8 @@ private:
     bool m_split = false;
     bool m_openLine = false;  // split lines: the newest has had no line end yet
     bool m_pendingCR = false; // and the last byte was a CR
+    std::function<void(QByteArrayView)> m_splitLineSink;
+    QByteArray m_sinkBuffer;
     bool m_paused = false;
     qint64 m_pausedBytes = 0;
     bool m_dragging = false;

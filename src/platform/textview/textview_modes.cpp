@@ -109,7 +109,7 @@ void TTextView::setSplitAtLineEnds(bool on)
     if (on == m_split)
         return;
     m_split = on;
-    m_openLine = m_pendingCR = false;
+    endSplitLine();
     modeChanged();
 }
 
@@ -158,7 +158,7 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
         if (m_openLine) {
             room -= m_store.lineLength(m_store.lineCount() - 1);
             if (room <= 0) {
-                m_openLine = false;
+                endSplitLine();
                 room = kLongestSplitLine;
             }
         }
@@ -176,7 +176,7 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
             p = brk;
             continue;
         }
-        m_openLine = false;
+        endSplitLine();
         if (*brk == '\r') {
             if (brk + 1 == end)
                 m_pendingCR = true;
@@ -186,6 +186,20 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
         p = brk + 1;
     }
     appended();
+}
+
+// The newest line is complete: it has its line end, or what comes next starts another.
+void TTextView::endSplitLine()
+{
+    m_pendingCR = false;
+    if (!m_openLine)
+        return;
+    m_openLine = false;
+    if (m_splitLineSink) {
+        m_sinkBuffer.clear();
+        m_store.copyLine(m_store.lineCount() - 1, 0, -1, m_sinkBuffer);
+        m_splitLineSink(m_sinkBuffer);
+    }
 }
 
 QString TTextView::pausedNote() const
