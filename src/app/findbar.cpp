@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/findbar.h"
 
+#include "app/colours.h"
 #include "app/options.h"
 #include "platform/textview/textview.h"
 #include "platform/widgets/alignlayout.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -36,27 +35,26 @@ bool isEnter(const QKeyEvent *key)
 
 } // namespace
 
-FindBar::FindBar(TTextView *view)
-    : QWidget(view->parentWidget())
+FindBar::FindBar(TTextView *view, QWidget *parent)
+    : QWidget(parent)
     , m_view(view)
     , m_search(view->store())
 {
     const QString name = QStringLiteral("Find_") + view->objectName();
     setObjectName(name);
     setAccessibleName(QStringLiteral("Find in ") + view->accessibleName());
-    // The terminal panel's handle colour would show through.
-    setPalette(QApplication::palette());
-    setAutoFillBackground(true);
+    usePlainBackground(this);
 
     auto *label = new QLabel(QStringLiteral("F&ind:"), this);
     m_text = named(new QLineEdit(this), view, "Text", QStringLiteral("Find text"));
     m_text->setPlaceholderText(QStringLiteral("Enter: next, Shift+Enter: previous"));
     m_text->installEventFilter(this);
     label->setBuddy(m_text);
-    auto *next = named(new QPushButton(QStringLiteral("&Next"), this), view, "Next",
-                       QStringLiteral("Find next"));
-    auto *previous = named(new QPushButton(QStringLiteral("&Previous"), this), view, "Previous",
-                           QStringLiteral("Find previous"));
+    auto *next = named(new QToolButton(this), view, "Next", QStringLiteral("Find next"));
+    next->setText(QStringLiteral("&Next"));
+    auto *previous =
+        named(new QToolButton(this), view, "Previous", QStringLiteral("Find previous"));
+    previous->setText(QStringLiteral("&Previous"));
     m_matchCase = named(new QCheckBox(QStringLiteral("Match &case"), this), view, "MatchCase",
                         QStringLiteral("Match case"));
     m_result = named(new QLabel(this), view, "Result", QStringLiteral("Find result"));
@@ -69,17 +67,17 @@ FindBar::FindBar(TTextView *view)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(label);
-    row->addWidget(m_text, 1);
+    row->addWidget(m_text, 3);
     row->addWidget(next);
     row->addWidget(previous);
     row->addWidget(m_matchCase);
-    row->addWidget(m_result, 1);
+    row->addWidget(m_result, 2);
     row->addWidget(closeButton);
 
     connect(m_text, &QLineEdit::textChanged, this, &FindBar::criteriaChanged);
     connect(m_matchCase, &QCheckBox::toggled, this, &FindBar::criteriaChanged);
-    connect(next, &QPushButton::clicked, this, &FindBar::findNext);
-    connect(previous, &QPushButton::clicked, this, &FindBar::findPrevious);
+    connect(next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
     hide();
 }
@@ -245,12 +243,14 @@ void FindBar::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void addFindBar(OptionsStore *options, TTextView *view)
+void addFindBar(OptionsStore *options, TTextView *view, QWidget *below)
 {
-    auto *bar = new FindBar(view);
-    // Laid out before the view, which fills what the bar leaves.
-    auto *layout = qobject_cast<AlignLayout *>(view->parentWidget()->layout());
-    layout->insertAligned(0, bar, TAlign::alBottom);
+    QWidget *host = below ? below->parentWidget() : view->parentWidget();
+    auto *layout = qobject_cast<AlignLayout *>(host->layout());
+    auto *bar = new FindBar(view, host);
+    // Laid out first, the bar takes its room from the view, which fills what is left; laid
+    // out after a panel docked at the bottom, it sits right above it.
+    layout->insertAligned(below ? layout->indexOf(below) + 1 : 0, bar, TAlign::alBottom);
     options->add(bar->objectName(), "MatchCase");
 
     auto *action = new QAction(QStringLiteral("&Find..."), view);

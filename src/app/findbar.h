@@ -28,7 +28,7 @@ class FindBar : public QWidget
 public:
     static constexpr int kSliceMs = 4;
 
-    explicit FindBar(TTextView *view);
+    FindBar(TTextView *view, QWidget *parent);
 
     QString Text() const;
     void setText(const QString &text);
@@ -66,6 +66,8 @@ private:
     QLabel *m_result = nullptr;
 };
 
-// The find bar of `view`, docked under it, with "Find..." (Ctrl+F) in the view's menu;
-// whether matches are case-sensitive is kept in the options file.
-void addFindBar(OptionsStore *options, TTextView *view);
+// The find bar of `view`, with "Find..." (Ctrl+F) in the view's menu; whether matches are
+// case-sensitive is kept in the options file. The bar docks under the view, or right above
+// `below`, a panel docked at the bottom that holds the view (so that a low panel keeps its
+// height).
+void addFindBar(OptionsStore *options, TTextView *view, QWidget *below = nullptr);

@@ -134,5 +134,5 @@ void installTools(TFmMain *window)
         addCounterStrip(options, c);
         addFindBar(options, c.Term);
     }
-    addFindBar(options, window->Mem_Messages);
+    addFindBar(options, window->Mem_Messages, window->Panel1);
 }

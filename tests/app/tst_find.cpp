@@ -404,9 +404,13 @@ private slots:
         const QStringList lines = log->Lines();
         const qsizetype first = lines.indexOf("Con A connected");
         const qsizetype last = lines.indexOf("Con A disconnected");
+        const int height = log->height();
         log->setFocus();
         log->findChild<QAction *>("Act_Find_Mem_Messages")->trigger();
         QVERIFY(barOf(log)->isVisible());
+        // Above the log's low panel, which keeps its height.
+        QTRY_VERIFY(barOf(log)->geometry().bottom() < FmMain->Panel1->geometry().top());
+        QCOMPARE(log->height(), height);
         QVERIFY(findNext(log, "con a"));
         QCOMPARE(log->selectedText(), "Con A");
         QCOMPARE(barOf(log)->Result(), QStringLiteral("Line %1, column 1").arg(first + 1));
