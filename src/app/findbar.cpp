@@ -78,7 +78,7 @@ FindBar::FindBar(TTextView *view, QWidget *parent)
     connect(m_matchCase, &QCheckBox::toggled, this, &FindBar::criteriaChanged);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
-    connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
+    connect(closeButton, &QToolButton::clicked, this, &FindBar::closeBar);
     hide();
 }
 
@@ -115,13 +115,23 @@ void FindBar::open()
     m_text->selectAll();
 }
 
-void FindBar::close()
+void FindBar::closeBar()
 {
-    m_search.cancel();
-    m_slices.stop();
-    m_view->setFindHighlight({});
     hide();
     m_view->setFocus();
+}
+
+// Closed, not just out of sight with its tab: the search and the marks end.
+void FindBar::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!isHidden())
+        return;
+    m_search.cancel();
+    m_slices.stop();
+    // The view may be gone first when the window closes.
+    if (m_view)
+        m_view->setFindHighlight({});
 }
 
 // Text beyond Latin-1 is in no line, so nothing matches it.
@@ -138,7 +148,7 @@ void FindBar::criteriaChanged()
     m_search.cancel();
     m_slices.stop();
     say({});
-    if (isVisible())
+    if (!isHidden())
         m_view->setFindHighlight(matcher());
 }
 
@@ -236,7 +246,7 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
 void FindBar::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        closeBar();
         event->accept();
         return;
     }

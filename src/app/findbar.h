@@ -2,15 +2,16 @@
 #pragma once
 
 #include "platform/textview/linesearch.h"
+#include "platform/textview/textview.h"
 
 #include <QBasicTimer>
+#include <QPointer>
 #include <QWidget>
 
 class OptionsStore;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class TTextView;
 
 // Find in a terminal or the message log ("Find_Mem_Term_A"), docked under the view: Enter
 // finds the next match, Shift+Enter the previous one, Esc closes the bar. The search runs
@@ -44,10 +45,11 @@ public slots:
     void findNext();
     void findPrevious();
     // Hides the bar and gives the focus back to the view.
-    void close();
+    void closeBar();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
@@ -58,7 +60,7 @@ private:
     void searchSome();
     void say(const QString &text);
 
-    TTextView *m_view;
+    QPointer<TTextView> m_view;
     LineSearch m_search;
     QBasicTimer m_slices;
     QLineEdit *m_text = nullptr;
