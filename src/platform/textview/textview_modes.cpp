@@ -150,7 +150,7 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
     // The LF of a CR LF that came apart between two reads.
     if (m_pendingCR && p < end) {
         if (*p == '\n')
-            ++p;
+            m_store.endLast(QByteArrayView(p++, 1));
         m_pendingCR = false;
     }
     while (p < end) {
@@ -177,12 +177,14 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
             continue;
         }
         endSplitLine();
+        const char *lineEnd = brk;
         if (*brk == '\r') {
             if (brk + 1 == end)
                 m_pendingCR = true;
             else if (brk[1] == '\n')
                 ++brk;
         }
+        m_store.endLast(QByteArrayView(lineEnd, brk + 1));
         p = brk + 1;
     }
     appended();
