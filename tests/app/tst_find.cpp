@@ -376,12 +376,12 @@ private slots:
     }
 
     // In hex view the text is searched, and the match's bytes are selected in the
-    // printable column.
+    // printable column, past the line ends shown there.
     void hexViewSearchesTheText()
     {
         AppFixture app;
         TTextView *term = con(ConnectionId::B).Term;
-        term->setLines({"0123456789", "abcdefXYZ"});
+        term->appendBytes("0123456789\r\nabcdefXYZ");
         QVERIFY(term->setProperty("HexView", true));
         QVERIFY(findNext(term, "xyz"));
         QCOMPARE(barOf(term)->Result(), "Line 2, column 7");
