@@ -48,6 +48,8 @@ FindBar::FindBar(TTextView *view, QWidget *parent)
     auto *label = new QLabel(QStringLiteral("F&ind:"), this);
     m_text = named(new QLineEdit(this), view, "Text", QStringLiteral("Find text"));
     m_text->setPlaceholderText(QStringLiteral("Enter: next, Shift+Enter: previous"));
+    m_text->setToolTip(QStringLiteral("Finds text within a line; in hex view too, the text is "
+                                      "searched, not the hex digits."));
     m_text->installEventFilter(this);
     label->setBuddy(m_text);
     auto *next = named(new QToolButton(this), view, "Next", QStringLiteral("Find next"));

@@ -487,9 +487,9 @@ void TTextView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     p.fillRect(event->rect(), m_background);
-    paintMatches(p, event->rect(), kMargin - horizontalScrollBar()->value());
     p.setFont(m_drawFont);
     const qreal left = kMargin - horizontalScrollBar()->value();
+    paintMatches(p, event->rect(), left);
     const qreal right = viewport()->width();
     const int bottom = event->rect().bottom();
     int y = kTopMargin;

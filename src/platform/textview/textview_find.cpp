@@ -29,6 +29,7 @@ void TTextView::showMatch(qsizetype line, qsizetype column, qsizetype length)
     setSelection(from, to);
     ensureVisible(m_cursor);
     ensureVisible(m_anchor);
+    // Scrolling to a match on the last page would have made it follow again.
     m_follow = false;
 }
 
