@@ -119,7 +119,7 @@ private slots:
         auto *text = part<QLineEdit>(b.Term, "Text");
         QTRY_COMPARE(QApplication::focusWidget(), text);
         // The bar lies under the terminal, which gave it room.
-        QVERIFY(barOf(b.Term)->geometry().top() >= b.Term->geometry().bottom());
+        QTRY_VERIFY(barOf(b.Term)->geometry().top() >= b.Term->geometry().bottom());
 
         QTest::keyClicks(text, "two");
         QTest::keyClick(text, Qt::Key_Return);
@@ -210,7 +210,6 @@ private slots:
         optionsOf(FmMain)->save();
         const QSettings kept(optionsOf(FmMain)->fileName(), QSettings::IniFormat);
         QCOMPARE(kept.value("Find_Mem_Messages/MatchCase").toBool(), true);
-        QVERIFY(!kept.allKeys().join(' ').contains("Text"));
         QCOMPARE(kept.allKeys(), QStringList{"Find_Mem_Messages/MatchCase"});
     }
 
