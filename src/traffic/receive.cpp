@@ -52,4 +52,11 @@ void captureSplitLines(const Connection &c)
         if (capture && capture->Active())
             capture->shown(line.toByteArray());
     });
+    // A stopped capture ends with the line shown last, even one still waiting for its end.
+    QObject::connect(c.Capture, &FileCapture::Stopping, c.Term,
+                     [term = c.Term, capture = c.Capture] {
+                         const QByteArray line = term->openSplitLine();
+                         if (!line.isEmpty())
+                             capture->shown(line);
+                     });
 }

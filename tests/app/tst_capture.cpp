@@ -126,7 +126,8 @@ private slots:
     }
 
     // Split at line ends, a capture of shown lines gets the lines as the terminal shows
-    // them: each once it is complete, with its time stamp, a torn CR LF one break. Each
+    // them: each once it is complete (the open one when the capture stops), with its time
+    // stamp, a torn CR LF one break. Each
     // chunk is read on its own before the next is written.
     void capturesSplitLinesOnAPty_data()
     {
@@ -142,8 +143,8 @@ private slots:
             << QList<QByteArray>{"a\rb\n\rc", "\r"} << false << false << QByteArray("a\nb\n\nc\n");
         QTest::newRow("several lines a chunk") << QList<QByteArray>{"1\n2\n3", "\n4\r\n"} << false
                                                << false << QByteArray("1\n2\n3\n4\n");
-        QTest::newRow("open line not yet")
-            << QList<QByteArray>{"done\n", "open"} << false << false << QByteArray("done\n");
+        QTest::newRow("open line at the stop")
+            << QList<QByteArray>{"done\n", "open"} << false << false << QByteArray("done\nopen\n");
         QTest::newRow("open line ended by split off")
             << QList<QByteArray>{"done\n", "open"} << false << true << QByteArray("done\nopen\n");
         QTest::newRow("stamped") << QList<QByteArray>{"x\r", "\ny", "z\r\n"} << true << false
@@ -178,8 +179,8 @@ private slots:
             QVERIFY(a.Term->setProperty("SplitAtLineEnds", false));
         capture->setProperty("Active", false);
 
-        // Every complete line as shown; one that is still open is not yet in the file.
-        const QStringList shown = a.Term->Lines().mid(0, file.count('\n'));
+        // Every line as shown, the open one too: the capture stopped after it.
+        const QStringList shown = a.Term->Lines();
         QTRY_COMPARE_WITH_TIMEOUT(readFile(path), linesAsFile(shown), 5000);
         QString unstamped = QString::fromLatin1(readFile(path));
         if (stamped) {

@@ -84,6 +84,8 @@ public:
     {
         m_splitLineSink = std::move(sink);
     }
+    // The newest split line while it has had no line end yet, else nothing.
+    QByteArray openSplitLine() const;
     int lineCount() const override;
     const LineStore &store() const { return m_store; }
     // What the view's top row says once lines were dropped.

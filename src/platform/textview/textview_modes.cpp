@@ -190,6 +190,11 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
     appended();
 }
 
+QByteArray TTextView::openSplitLine() const
+{
+    return m_openLine ? m_store.line(m_store.lineCount() - 1) : QByteArray();
+}
+
 // The newest line is complete: it has its line end, or what comes next starts another.
 void TTextView::endSplitLine()
 {
