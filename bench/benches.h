@@ -11,6 +11,7 @@ int benchResponsiveness();
 int benchStalledLine();
 int benchAppend();
 int benchFileSend();
+int benchFind();
 int benchLineTest();
 int benchLineControl();
 int benchStartup(const char *self);

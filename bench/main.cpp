@@ -39,13 +39,16 @@ int main(int argc, char **argv)
         return benchAppend();
     if (std::strcmp(mode, "filesend") == 0)
         return benchFileSend();
+    if (std::strcmp(mode, "find") == 0)
+        return benchFind();
     if (std::strcmp(mode, "linetest") == 0)
         return benchLineTest();
     if (std::strcmp(mode, "linecontrol") == 0)
         return benchLineControl();
-    std::fprintf(stderr,
-                 "usage: %s receive|receive4|receive-capture|receive4-capture|capture-flush|append|"
-                 "filesend|paced|responsiveness|stalled|startup|linetest|linecontrol|soak|copy\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s receive|receive4|receive-capture|receive4-capture|capture-flush|append|"
+        "filesend|find|paced|responsiveness|stalled|startup|linetest|linecontrol|soak|copy\n",
+        argv[0]);
     return 2;
 }

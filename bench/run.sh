@@ -4,7 +4,7 @@
 #   bench/run.sh [BUILD_DIR]     (default build/release; configure it with -DCMAKE_BUILD_TYPE=Release)
 # BENCH_MIB, BENCH_PACED_SECONDS, BENCH_PACED_TICK_MS, BENCH_FLOOD_SECONDS,
 # BENCH_STALL_SECONDS, BENCH_STALL_LIMIT_MS, BENCH_APPEND_MAX_LINES, BENCH_FILE_MIB,
-# BENCH_IDLE_SECONDS and BENCH_STARTUP_RUNS shorten or lengthen the runs.
+# BENCH_FIND_LINES, BENCH_IDLE_SECONDS and BENCH_STARTUP_RUNS shorten or lengthen the runs.
 set -eu
 build=${1:-build/release}
 exe="$build/bench/tetraline_bench"
@@ -16,6 +16,6 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 fi
-for mode in startup append receive receive4 receive-capture receive4-capture capture-flush responsiveness stalled paced linetest linecontrol filesend; do
+for mode in startup append receive receive4 receive-capture receive4-capture capture-flush responsiveness stalled paced linetest linecontrol filesend find; do
     "$exe" "$mode"
 done

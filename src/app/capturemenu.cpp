@@ -4,6 +4,7 @@
 #include "connection/connection.h"
 #include "platform/serial/capture.h"
 #include "platform/types/latin1.h"
+#include "traffic/receive.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -106,8 +107,10 @@ void CaptureMenu::report(const QString &error)
 
 void installCaptureMenus(const Connections &connections, MessageLogView &log)
 {
-    for (const Connection &c : connections)
+    for (const Connection &c : connections) {
         new CaptureMenu(c.Term, c.Capture, QString(letterOf(c.id)), conName(c.id), log);
+        captureSplitLines(c);
+    }
     new CaptureMenu(&log, log.capture(), QStringLiteral("log"), QStringLiteral("the message log"),
                     log);
 }

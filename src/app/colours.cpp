@@ -7,6 +7,7 @@
 #include "platform/widgets/editbutton.h"
 #include "platform/widgets/memo.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPalette>
 #include <cmath>
@@ -113,4 +114,14 @@ private:
 void keepTextReadable(TLabel *label)
 {
     new ReadableText(label);
+}
+
+void usePlainBackground(QWidget *strip)
+{
+    QPalette colours = strip->palette();
+    const QPalette plain = QApplication::palette();
+    colours.setColor(QPalette::Window, plain.color(QPalette::Window));
+    colours.setColor(QPalette::WindowText, plain.color(QPalette::WindowText));
+    strip->setPalette(colours);
+    strip->setAutoFillBackground(true);
 }

@@ -7,6 +7,7 @@
 
 class Connections;
 struct Connection;
+class QWidget;
 class TEditButton;
 class TLabel;
 
@@ -23,3 +24,6 @@ QColor readableOn(const QColor &wanted, const QColor &background);
 // Keeps the label's text readable with any palette (a dark style): its font colour where
 // that reads well, as on the usual light palette, else the nearest colour that does.
 void keepTextReadable(TLabel *label);
+// A strip docked in a terminal panel: the application's window colours, not the panel's
+// handle colour.
+void usePlainBackground(QWidget *strip);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/counters.h"
 
+#include "app/colours.h"
 #include "app/options.h"
 #include "platform/serial/lazserial.h"
 #include "platform/textview/textview.h"
@@ -8,7 +9,6 @@
 #include "platform/widgets/controls.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QTimer>
 
 CounterStrip::CounterStrip(const Connection &c, QWidget *parent)
@@ -20,13 +20,7 @@ CounterStrip::CounterStrip(const Connection &c, QWidget *parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setContentsMargins(4, 0, 4, 0);
     setFixedHeight(fontMetrics().height() + 4);
-    // The terminal panel's handle colour would show through.
-    QPalette colours = palette();
-    const QPalette plain = QApplication::palette();
-    colours.setColor(QPalette::Window, plain.color(QPalette::Window));
-    colours.setColor(QPalette::WindowText, plain.color(QPalette::WindowText));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    usePlainBackground(this);
     hide();
 
     m_timer = new QTimer(this);

@@ -2,6 +2,7 @@
 #include "app/tools.h"
 
 #include "app/counters.h"
+#include "app/findbar.h"
 #include "app/options.h"
 #include "app/sendbar.h"
 #include "app/umain.h"
@@ -131,5 +132,7 @@ void installTools(TFmMain *window)
         addOtherDevice(window, c);
         addSendWithoutModemInputs(options, c);
         addCounterStrip(options, c);
+        addFindBar(options, c.Term);
     }
+    addFindBar(options, window->Mem_Messages, window->Panel1);
 }

@@ -9,6 +9,8 @@
 #include "platform/widgets/controls.h"
 #include "traffic/timestamp.h"
 
+#include <QPointer>
+
 void removeLineEnds(QByteArray &data)
 {
     data.removeIf([](char ch) { return ch == '\r' || ch == '\n'; });
@@ -33,8 +35,6 @@ void receiveData(const Connection &c)
         const QByteArray stamp = c.TimeStampReceived->Checked()
                                      ? toLatin1Bytes(QString(TimeStampText() + u' '))
                                      : QByteArray();
-        if (c.Capture)
-            c.Capture->shown(data);
         c.Term->appendSplit(data, stamp);
         return;
     }
@@ -44,4 +44,19 @@ void receiveData(const Connection &c)
         c.Capture->shown(data);
     // Received bytes are 8-bit text: one byte, one character.
     c.Term->appendBytes(data);
+}
+
+void captureSplitLines(const Connection &c)
+{
+    c.Term->setSplitLineSink([capture = QPointer<FileCapture>(c.Capture)](QByteArrayView line) {
+        if (capture && capture->Active())
+            capture->shown(line.toByteArray());
+    });
+    // A stopped capture ends with the line shown last, even one still waiting for its end.
+    QObject::connect(c.Capture, &FileCapture::Stopping, c.Term,
+                     [term = c.Term, capture = c.Capture] {
+                         const QByteArray line = term->openSplitLine();
+                         if (!line.isEmpty())
+                             capture->shown(line);
+                     });
 }

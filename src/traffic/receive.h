@@ -10,5 +10,9 @@ struct Connection;
 // back to the component.
 void receiveData(const Connection &c);
 
+// A capture of shown lines gets the terminal's split lines as they are shown: each once it
+// is complete, with its time stamp.
+void captureSplitLines(const Connection &c);
+
 // Every CR and LF, anywhere in the chunk.
 void removeLineEnds(QByteArray &data);

@@ -125,6 +125,72 @@ private slots:
         QVERIFY(capture->property("Error").toString().isEmpty());
     }
 
+    // Split at line ends, a capture of shown lines gets the lines as the terminal shows
+    // them: each once it is complete (the open one when the capture stops), with its time
+    // stamp, a torn CR LF one break. Each
+    // chunk is read on its own before the next is written.
+    void capturesSplitLinesOnAPty_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<bool>("stamped");
+        QTest::addColumn<bool>("splitOffAtEnd");
+        QTest::addColumn<QByteArray>("file"); // without time stamps
+        QTest::newRow("CR LF torn") << QList<QByteArray>{"one\r", "\ntwo\r\n"} << false << false
+                                    << QByteArray("one\ntwo\n");
+        QTest::newRow("word torn") << QList<QByteArray>{"hel", "lo wor", "ld\n"} << false << false
+                                   << QByteArray("hello world\n");
+        QTest::newRow("lone CR, LF CR")
+            << QList<QByteArray>{"a\rb\n\rc", "\r"} << false << false << QByteArray("a\nb\n\nc\n");
+        QTest::newRow("several lines a chunk") << QList<QByteArray>{"1\n2\n3", "\n4\r\n"} << false
+                                               << false << QByteArray("1\n2\n3\n4\n");
+        QTest::newRow("open line at the stop")
+            << QList<QByteArray>{"done\n", "open"} << false << false << QByteArray("done\nopen\n");
+        QTest::newRow("open line ended by split off")
+            << QList<QByteArray>{"done\n", "open"} << false << true << QByteArray("done\nopen\n");
+        QTest::newRow("stamped") << QList<QByteArray>{"x\r", "\ny", "z\r\n"} << true << false
+                                 << QByteArray("x\nyz\n");
+    }
+    void capturesSplitLinesOnAPty()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(bool, stamped);
+        QFETCH(bool, splitOffAtEnd);
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.log");
+        AppFixture app;
+        const Connection &a = con(ConnectionId::A);
+        a.TimeStampReceived->setChecked(stamped);
+        QVERIFY(a.Term->setProperty("SplitAtLineEnds", true));
+        OpenLine line(ConnectionId::A);
+        QVERIFY(line.ok());
+        QObject *capture = component("Capture_A");
+        capture->setProperty("FileName", path);
+        capture->setProperty("Raw", false);
+        capture->setProperty("Active", true);
+
+        qsizetype sent = 0;
+        for (const QByteArray &chunk : chunks) {
+            QVERIFY(line.pty.write(chunk));
+            sent += chunk.size();
+            QTRY_COMPARE_WITH_TIMEOUT(bytesRead(app), sent, 10000);
+        }
+        if (splitOffAtEnd)
+            QVERIFY(a.Term->setProperty("SplitAtLineEnds", false));
+        capture->setProperty("Active", false);
+
+        // Every line as shown, the open one too: the capture stopped after it.
+        const QStringList shown = a.Term->Lines();
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(path), linesAsFile(shown), 5000);
+        QString unstamped = QString::fromLatin1(readFile(path));
+        if (stamped) {
+            const QRegularExpression stamp(QStringLiteral("(^|\n)\\d\\d.\\d\\d.\\d\\d.\\d\\d\\d "));
+            QCOMPARE(unstamped.count(stamp), file.count('\n'));
+            unstamped.replace(stamp, QStringLiteral("\\1"));
+        }
+        QCOMPARE(unstamped.toLatin1(), file);
+    }
+
     void capturesTheLog()
     {
         QTemporaryDir dir;

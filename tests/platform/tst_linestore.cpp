@@ -38,6 +38,14 @@ private slots:
         QCOMPARE(bytes.lineCount(), lines.size());
         QCOMPARE(linesOf(text), lines);
         QCOMPARE(text.lineCount(), lines.size());
+        // The run of kept bytes is what came, breaks and all, from either kind of append.
+        const QByteArray all = appends.join();
+        for (const LineStore *store : {&bytes, &text}) {
+            QByteArray run;
+            store->copyBytes(0, all.size() + 1, run);
+            QCOMPARE(run, all);
+            QCOMPARE(store->byteCount(), quint64(all.size()));
+        }
     }
 
     void textBeyondLatin1()

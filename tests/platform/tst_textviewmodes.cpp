@@ -107,28 +107,43 @@ private slots:
 
     void hexRows_data()
     {
+        QTest::addColumn<bool>("split");
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("short") << QList<QByteArray>{"AB"}
+        QTest::newRow("short") << false << QList<QByteArray>{"AB"}
                                << QStringList{"00000000  41 42" + QString(45, u' ') + "AB"};
         QTest::newRow("across chunks and a full row")
-            << QList<QByteArray>{"0123456", "789ab\r\n", "cdef", "g"}
+            << false << QList<QByteArray>{"0123456", "789ab\r\n", "cdef", "g"}
             << QStringList{
-                   "00000000  30 31 32 33 34 35 36 37  38 39 61 62 63 64 65 66  0123456789abcdef",
-                   "00000010  67" + QString(48, u' ') + "g"};
+                   "00000000  30 31 32 33 34 35 36 37  38 39 61 62 0D 0A 63 64  0123456789ab..cd",
+                   "00000010  65 66 67" + QString(42, u' ') + "efg"};
+        QTest::newRow("line ends inside a read")
+            << false << QList<QByteArray>{"a\rb\nc\r\n\n\r", "\nd"}
+            << QStringList{"00000000  61 0D 62 0A 63 0D 0A 0A  0D 0A 64" + QString(17, u' ') +
+                           "a.b.c.....d"};
+        QTest::newRow("split, crlf torn across reads")
+            << true << QList<QByteArray>{"one\r", "\ntwo\r", "x\n", "", "\r\n"}
+            << QStringList{"00000000  6F 6E 65 0D 0A 74 77 6F  0D 78 0A 0D 0A" + QString(11, u' ') +
+                           "one..two.x..."};
         QTest::newRow("control and high bytes")
-            << QList<QByteArray>{QByteArray("\0\x7f\xff ", 4)}
+            << false << QList<QByteArray>{QByteArray("\0\x7f\xff ", 4)}
             << QStringList{"00000000  00 7F FF 20" + QString(39, u' ') + "... "};
-        QTest::newRow("empty chunks") << QList<QByteArray>{"", ""} << QStringList{};
+        QTest::newRow("empty chunks") << false << QList<QByteArray>{"", ""} << QStringList{};
     }
-    // The bytes of the lines one after the other; line ends are not stored, so not shown.
+    // The bytes as they came, the breaks between lines included.
     void hexRows()
     {
+        QFETCH(bool, split);
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QStringList, rows);
         auto view = shownView({480, 200});
-        for (const QByteArray &chunk : chunks)
-            view->appendBytes(chunk);
+        view->setSplitAtLineEnds(split);
+        for (const QByteArray &chunk : chunks) {
+            if (split)
+                view->appendSplit(chunk, {});
+            else
+                view->appendBytes(chunk);
+        }
         const QStringList lines = view->Lines();
         view->setHexView(true);
         QCOMPARE(view->Lines(), lines);

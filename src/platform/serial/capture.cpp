@@ -249,6 +249,7 @@ void FileCapture::stop()
 {
     if (!m_writer)
         return;
+    emit Stopping();
     m_writer->finish();
     m_ending.push_back(std::move(m_writer));
     emit ActiveChanged(false);

@@ -55,6 +55,8 @@ public:
 
 signals:
     void ActiveChanged(bool active);
+    // Just before a capture stops, while it still takes what is fed to it.
+    void Stopping();
     // Once per failed start or stopped capture, with the text that Error then holds.
     void Failed(const QString &error);
 

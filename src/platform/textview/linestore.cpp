@@ -48,12 +48,12 @@ void LineStore::append(QByteArrayView text)
         endLine();
         if (brk == end)
             return;
+        const qsizetype length = brk[0] == '\r' && brk + 1 < end && brk[1] == '\n' ? 2 : 1;
+        endLast(QByteArrayView(brk, length));
+        p = brk + length;
         // A CR at the very end pairs with the break that follows every appended text.
-        if (*brk == '\r' && (brk + 1 == end || brk[1] == '\n')) {
-            if (++brk == end)
-                return;
-        }
-        p = brk + 1;
+        if (p == end && length == 1 && brk[0] == '\r')
+            return;
     }
 }
 
@@ -80,17 +80,22 @@ void LineStore::append(QStringView text)
         endLine();
         if (p == end)
             return;
-        if (*p == u'\r' && (p + 1 == end || p[1] == u'\n')) {
-            if (++p == end)
+        const char16_t brk = *p++;
+        // Line and paragraph separators are no bytes: nothing is kept of them.
+        if (brk == u'\r' && p < end && *p == u'\n') {
+            endLast("\r\n");
+            ++p;
+        } else if (brk == u'\r' || brk == u'\n') {
+            endLast(brk == u'\r' ? "\r" : "\n");
+            if (p == end && brk == u'\r')
                 return;
         }
-        ++p;
     }
 }
 
 void LineStore::extendLast(QByteArrayView text)
 {
-    if (m_lines == m_first) {
+    if (m_lines == m_first || breakLength(m_lines - 1) > 0) {
         append(text);
         return;
     }
@@ -98,8 +103,18 @@ void LineStore::extendLast(QByteArrayView text)
     endLine();
 }
 
+void LineStore::endLast(QByteArrayView lineEnd)
+{
+    if (m_lines == m_first || lineEnd.isEmpty())
+        return;
+    write(lineEnd.data(), size_t(lineEnd.size()));
+    const qsizetype i = m_lines - 1 - m_startsBase;
+    m_starts.back()[size_t(i & (kStartChunk - 1))] += quint64(lineEnd.size()) << kBreakShift;
+}
+
 void LineStore::clear()
 {
+    ++m_clears;
     m_text.clear();
     m_spare.reset();
     m_starts.clear();
@@ -133,7 +148,7 @@ void LineStore::beginLine()
 void LineStore::endLine()
 {
     const qsizetype line = m_lines - 1;
-    const qsizetype length = qsizetype(m_size - start(line));
+    const qsizetype length = qsizetype(end(line) - start(line));
     Chunk &chunk = m_text[size_t((start(line) - m_textBase) >> kTextShift)];
     chunk.maxLength = std::max(chunk.maxLength, length);
     m_maxLength = std::max(m_maxLength, length);
@@ -234,6 +249,19 @@ void LineStore::copyRange(quint64 from, quint64 to, QByteArray &out) const
         out.append(at(from), n);
         from += quint64(n);
     }
+}
+
+QByteArrayView LineStore::piece(qsizetype line, qsizetype column) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    line += m_first;
+    const quint64 lineEnd = end(line);
+    const quint64 from = std::min(start(line) + quint64(std::max<qsizetype>(column, 0)), lineEnd);
+    if (from == lineEnd)
+        return {};
+    const quint64 chunkEnd = (from | (kTextChunk - 1)) + 1;
+    return {at(from), qsizetype(std::min(lineEnd, chunkEnd) - from)};
 }
 
 QByteArray LineStore::line(qsizetype line) const

@@ -11,7 +11,8 @@
 
 // Lines of 8-bit text, one byte per character. Text and line starts live in fixed-size
 // chunks, so an append never moves what is stored and costs the same at any size.
-// Line breaks are not stored. Past its byte budget the store lets go of its oldest chunk
+// A line's break bytes (CR, LF, CR LF) are kept after its text, outside the line, so the
+// bytes can be shown as they came. Past its byte budget the store lets go of its oldest chunk
 // with every line that starts in it; lines are numbered from the oldest one kept.
 class LineStore
 {
@@ -22,8 +23,11 @@ public:
     // The same for text: characters beyond Latin-1 become '?', and the line and paragraph
     // separators break lines.
     void append(QStringView text);
-    // Bytes added to the newest line (a new line when there is none); they hold no breaks.
+    // Bytes added to the newest line (a new line when there is none or it has ended); they
+    // hold no breaks.
     void extendLast(QByteArrayView text);
+    // Break bytes ending the newest line, kept after its text; an LF may follow a CR later.
+    void endLast(QByteArrayView lineEnd);
     void clear();
 
     // Bytes of text and line starts kept at most (in whole chunks, at least two),
@@ -32,6 +36,8 @@ public:
     quint64 byteBudget() const { return m_budget; }
     // Lines let go of since the last clear.
     qsizetype droppedLines() const { return m_first; }
+    // Clears so far: line numbers counted since the last clear start over with each.
+    quint64 clears() const { return m_clears; }
 
     qsizetype lineCount() const { return m_lines - m_first; }
     qsizetype lineLength(qsizetype line) const
@@ -39,12 +45,17 @@ public:
         return qsizetype(end(m_first + line) - start(m_first + line));
     }
     qsizetype maxLineLength() const { return m_maxLength; }
-    // Text bytes of the lines kept.
+    // Bytes of the lines kept, their stored breaks included.
     quint64 byteCount() const { return m_lines > m_first ? m_size - start(m_first) : 0; }
     // Bytes from `column` on, at most `count` of them (all with -1), appended to `out`.
     void copyLine(qsizetype line, qsizetype column, qsizetype count, QByteArray &out) const;
     QByteArray line(qsizetype line) const;
-    // The kept text as one run of bytes, line after line without breaks: `count` bytes from
+    // The line's bytes from `column` on, as far as they run within one chunk: all of them
+    // unless the line crosses into the next chunk. Nothing is copied.
+    QByteArrayView piece(qsizetype line, qsizetype column) const;
+    // Where the line starts in the run of copyBytes.
+    quint64 lineOffset(qsizetype line) const { return start(m_first + line) - firstByte(); }
+    // The kept bytes as one run, each line followed by its stored break: `count` bytes from
     // `offset` on, appended to `out`. `firstByte` is the run's offset since the last clear.
     void copyBytes(quint64 offset, qsizetype count, QByteArray &out) const;
     quint64 firstByte() const { return m_lines > m_first ? start(m_first) : m_size; }
@@ -59,13 +70,23 @@ private:
     static constexpr qsizetype kStartChunk = qsizetype(1) << kStartShift;
     static constexpr quint64 kStartBlockBytes = quint64(kStartChunk) * sizeof(quint64);
 
+    // A line's entry is where it starts, with the length of its stored break in the top bits.
+    static constexpr int kBreakShift = 62;
+    static constexpr quint64 kOffsetMask = (quint64(1) << kBreakShift) - 1;
+
     // By absolute line number, counted from the first line since the last clear.
-    quint64 start(qsizetype line) const
+    quint64 entry(qsizetype line) const
     {
         const qsizetype i = line - m_startsBase;
         return m_starts[size_t(i >> kStartShift)][size_t(i & (kStartChunk - 1))];
     }
-    quint64 end(qsizetype line) const { return line + 1 < m_lines ? start(line + 1) : m_size; }
+    quint64 start(qsizetype line) const { return entry(line) & kOffsetMask; }
+    quint64 breakLength(qsizetype line) const { return entry(line) >> kBreakShift; }
+    // Where the line's text ends, before its break.
+    quint64 end(qsizetype line) const
+    {
+        return (line + 1 < m_lines ? start(line + 1) : m_size) - breakLength(line);
+    }
     const char *at(quint64 pos) const
     {
         return m_text[size_t((pos - m_textBase) >> kTextShift)].text.get() +
@@ -93,4 +114,5 @@ private:
     qsizetype m_lines = 0;
     qsizetype m_maxLength = 0;
     quint64 m_budget = kNoBudget;
+    quint64 m_clears = 0;
 };

@@ -206,10 +206,10 @@ QStringList TTextView::Lines() const
 
 void TTextView::setLines(const QStringList &lines)
 {
+    endSplitLine();
     m_store.clear();
     for (const QString &line : lines)
         m_store.append(QStringView(line));
-    m_openLine = m_pendingCR = false;
     m_anchor = m_cursor = {};
     m_follow = true;
     m_top = 0;
@@ -241,8 +241,8 @@ void TTextView::setScrollbackBytes(qint64 bytes)
 
 void TTextView::appendLine(const QString &line)
 {
+    endSplitLine();
     m_store.append(QStringView(line));
-    m_openLine = m_pendingCR = false;
     if (m_paused)
         m_pausedBytes += line.size();
     appended();
@@ -250,8 +250,8 @@ void TTextView::appendLine(const QString &line)
 
 void TTextView::appendBytes(QByteArrayView bytes)
 {
+    endSplitLine();
     m_store.append(bytes);
-    m_openLine = m_pendingCR = false;
     if (m_paused)
         m_pausedBytes += bytes.size();
     appended();
@@ -264,8 +264,8 @@ int TTextView::lineCount() const
 
 void TTextView::clear()
 {
+    endSplitLine();
     m_store.clear();
-    m_openLine = m_pendingCR = false;
     m_pausedBytes = 0;
     m_anchor = m_cursor = {};
     m_follow = true;
@@ -509,6 +509,7 @@ void TTextView::paintEvent(QPaintEvent *event)
     p.fillRect(event->rect(), m_background);
     p.setFont(m_drawFont);
     const qreal left = kMargin - horizontalScrollBar()->value();
+    paintMatches(p, event->rect(), left);
     const qreal right = viewport()->width();
     const int bottom = event->rect().bottom();
     int y = kTopMargin;

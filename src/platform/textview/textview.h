@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/textview/linesearch.h"
 #include "platform/textview/linestore.h"
 #include "platform/textview/lineview.h"
 #include "platform/types/tcolor.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <array>
 #include <compare>
+#include <functional>
 
 // A read-only view of many lines for the terminals and the message log. Lines live in a
 // LineStore; only the visible ones are painted, and appends are shown at the next frame,
@@ -77,6 +79,14 @@ public:
     // Received bytes split at their line ends (CR, LF or CR LF, also torn between calls):
     // the newest line grows until its line end comes, and each line starts with `stamp`.
     void appendSplit(QByteArrayView bytes, QByteArrayView stamp);
+    // Called with each line of appendSplit once it is complete, as it is shown: at its line
+    // end, or when other text or a clear ends it.
+    void setSplitLineSink(std::function<void(QByteArrayView line)> sink)
+    {
+        m_splitLineSink = std::move(sink);
+    }
+    // The newest split line while it has had no line end yet, else nothing.
+    QByteArray openSplitLine() const;
     int lineCount() const override;
     const LineStore &store() const { return m_store; }
     // What the view's top row says once lines were dropped.
@@ -97,6 +107,13 @@ public:
     void copy() const;
     // The position under a viewport point.
     Position positionAt(QPoint point) const;
+
+    // Matches of `matcher` in the lines on screen are marked (not in hex view).
+    void setFindHighlight(const TextMatcher &matcher);
+    // Selects a match in a stored line and scrolls it into view; the view stops following
+    // the tail until the user scrolls back down. In hex view its bytes in the printable
+    // column are selected.
+    void showMatch(qsizetype line, qsizetype column, qsizetype length);
 
 signals:
     void modesChanged();
@@ -137,7 +154,10 @@ private:
     void copyRow(qsizetype row, qsizetype column, qsizetype count, QByteArray &out) const;
     QByteArray row(qsizetype row) const;
     void hexRow(qsizetype row, QByteArray &out) const;
+    // Where a byte of the run of stored bytes shows in the printable column of hex rows.
+    Position hexPosition(quint64 offset) const;
     void modeChanged();
+    void endSplitLine();
     void paintPausedNote(QPainter &p);
     QRect pausedNoteRect() const;
     void paintDroppedNote(QPainter &p, int y, qreal left) const;
@@ -152,6 +172,7 @@ private:
     qreal columnX(qsizetype line, qsizetype column) const;
     void paintLine(QPainter &p, qsizetype line, int y, qreal left, qreal right);
     void paintHexBox(QPainter &p, uchar byte, qreal x, int y, const QColor &color);
+    void paintMatches(QPainter &p, const QRect &rect, qreal left);
     bool moveCursor(QKeyEvent *event);
     void moveTo(Position pos, bool extend);
     void ensureVisible(Position pos);
@@ -182,6 +203,7 @@ private:
     QString m_runBuffer;
     QList<quint32> m_runGlyphs;
     QList<QPointF> m_runPositions;
+    TextMatcher m_find;
 
     Position m_anchor;
     Position m_cursor;
@@ -190,6 +212,8 @@ private:
     bool m_split = false;
     bool m_openLine = false;  // split lines: the newest has had no line end yet
     bool m_pendingCR = false; // and the last byte was a CR
+    std::function<void(QByteArrayView)> m_splitLineSink;
+    QByteArray m_sinkBuffer;
     bool m_paused = false;
     qint64 m_pausedBytes = 0;
     bool m_dragging = false;

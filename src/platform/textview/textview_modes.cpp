@@ -91,6 +91,11 @@ void TTextView::hexRow(qsizetype row, QByteArray &out) const
     out += text;
 }
 
+TTextView::Position TTextView::hexPosition(quint64 offset) const
+{
+    return {qsizetype(offset / kHexBytes), kHexColumns + 1 + qsizetype(offset % kHexBytes)};
+}
+
 void TTextView::setHexView(bool on)
 {
     if (on == m_hexView)
@@ -104,7 +109,7 @@ void TTextView::setSplitAtLineEnds(bool on)
     if (on == m_split)
         return;
     m_split = on;
-    m_openLine = m_pendingCR = false;
+    endSplitLine();
     modeChanged();
 }
 
@@ -145,7 +150,7 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
     // The LF of a CR LF that came apart between two reads.
     if (m_pendingCR && p < end) {
         if (*p == '\n')
-            ++p;
+            m_store.endLast(QByteArrayView(p++, 1));
         m_pendingCR = false;
     }
     while (p < end) {
@@ -153,7 +158,7 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
         if (m_openLine) {
             room -= m_store.lineLength(m_store.lineCount() - 1);
             if (room <= 0) {
-                m_openLine = false;
+                endSplitLine();
                 room = kLongestSplitLine;
             }
         }
@@ -171,16 +176,37 @@ void TTextView::appendSplit(QByteArrayView bytes, QByteArrayView stamp)
             p = brk;
             continue;
         }
-        m_openLine = false;
+        endSplitLine();
+        const char *lineEnd = brk;
         if (*brk == '\r') {
             if (brk + 1 == end)
                 m_pendingCR = true;
             else if (brk[1] == '\n')
                 ++brk;
         }
+        m_store.endLast(QByteArrayView(lineEnd, brk + 1));
         p = brk + 1;
     }
     appended();
+}
+
+QByteArray TTextView::openSplitLine() const
+{
+    return m_openLine ? m_store.line(m_store.lineCount() - 1) : QByteArray();
+}
+
+// The newest line is complete: it has its line end, or what comes next starts another.
+void TTextView::endSplitLine()
+{
+    m_pendingCR = false;
+    if (!m_openLine)
+        return;
+    m_openLine = false;
+    if (m_splitLineSink) {
+        m_sinkBuffer.clear();
+        m_store.copyLine(m_store.lineCount() - 1, 0, -1, m_sinkBuffer);
+        m_splitLineSink(m_sinkBuffer);
+    }
 }
 
 QString TTextView::pausedNote() const
