@@ -484,11 +484,11 @@ void TTextView::timerEvent(QTimerEvent *event)
             m_barsTimer.stop();
         else
             updateScrollBars(false);
-    }
-    else if (event->timerId() == m_dragTimer.timerId())
+    } else if (event->timerId() == m_dragTimer.timerId()) {
         dragTo(m_dragPoint);
-    else
+    } else {
         QAbstractScrollArea::timerEvent(event);
+    }
 }
 
 qreal TTextView::columnX(qsizetype line, qsizetype column) const
