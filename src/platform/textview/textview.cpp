@@ -410,14 +410,14 @@ void TTextView::updateMetrics()
         if (glyph > 0xff && !fm.inFontUcs4(glyph))
             glyph = 0;
         m_glyph[size_t(b)] = glyph;
-        m_glyphIndex[size_t(b)] = 0;
-        if (glyph && m_rawFont.isValid() && m_rawFont.supportsCharacter(QChar(glyph))) {
-            const QChar c(glyph);
-            quint32 index = 0;
-            int count = 1;
-            if (m_rawFont.glyphIndexesForChars(&c, 1, &index, &count) && count == 1)
-                m_glyphIndex[size_t(b)] = index;
-        }
+        // Index 0 is the face's "missing" glyph.
+        const QChar c(glyph);
+        quint32 index = 0;
+        int count = 1;
+        if (!glyph || !m_rawFont.isValid() ||
+            !m_rawFont.glyphIndexesForChars(&c, 1, &index, &count))
+            index = 0;
+        m_glyphIndex[size_t(b)] = index;
         m_advance[size_t(b)] = glyph ? fm.horizontalAdvance(QChar(glyph)) : hexWidth;
         m_widest = std::max(m_widest, m_advance[size_t(b)]);
     }
