@@ -10,10 +10,12 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 #include <memory>
 
 using Pos = TTextView::Position;
@@ -286,6 +288,46 @@ private slots:
         const int painted =
             line.width() * line.height() - testutils::countPixels(image, qRgb(0, 0, 0), line);
         QCOMPARE(painted > 0, visible);
+    }
+
+    // Printable bytes are drawn as the font draws their characters, each at its column.
+    void textDrawnAsTheFontDrawsIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ASCII") << QByteArray("The quick brown fox, 0123456789 {}[]~!@#$%");
+        QTest::newRow("Latin-1") << QByteArray("\xe9t\xe9 \xc5ngstr\xf6m \xa3\xa7\xbf\xfe\xff");
+    }
+    void textDrawnAsTheFontDrawsIt()
+    {
+        QFETCH(QByteArray, bytes);
+        auto view = shownView({480, 60});
+        view->setColor(clBlack);
+        TFont font;
+        font.Name = QStringLiteral("Courier New");
+        font.Color = clWhite;
+        view->setFont(font);
+        view->appendBytes(bytes);
+        view->clearFocus(); // no caret
+        QCoreApplication::processEvents();
+        const QImage shown =
+            view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QFont drawn = view->font();
+        drawn.setKerning(false);
+        drawn.setStyleStrategy(
+            QFont::StyleStrategy(drawn.styleStrategy() | QFont::PreferNoShaping));
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter p(&expected);
+            p.setFont(drawn);
+            p.setPen(Qt::white);
+            const int margin = 4;
+            const int top = 2;
+            p.drawText(QPointF(margin, top + std::ceil(QFontMetricsF(drawn).ascent())),
+                       QString::fromLatin1(bytes));
+        }
+        QCOMPARE(shown, expected);
     }
 
     // Keys the view does not use go on to its parent, as in a memo.
