@@ -191,6 +191,27 @@ private slots:
         QCOMPARE(unstamped.toLatin1(), file);
     }
 
+    // The program ends while a capture runs: the open line is in the file too.
+    void openSplitLineWhenTheWindowGoes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.log");
+        {
+            AppFixture app;
+            const Connection &a = con(ConnectionId::A);
+            QVERIFY(a.Term->setProperty("SplitAtLineEnds", true));
+            OpenLine line(ConnectionId::A);
+            QVERIFY(line.ok());
+            QObject *capture = component("Capture_A");
+            capture->setProperty("FileName", path);
+            capture->setProperty("Raw", false);
+            capture->setProperty("Active", true);
+            QVERIFY(line.pty.write("done\nopen"));
+            QTRY_COMPARE_WITH_TIMEOUT(bytesRead(app), 9, 10000);
+        }
+        QCOMPARE(readFile(path), QByteArray("done\nopen\n"));
+    }
+
     void capturesTheLog()
     {
         QTemporaryDir dir;

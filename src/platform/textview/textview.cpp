@@ -192,6 +192,9 @@ TTextView::TTextView(QWidget *parent)
 
 TTextView::~TTextView()
 {
+    // The program ends: the last line is as complete as it will get.
+    if (m_openLine && m_splitLineSink)
+        m_splitLineSink(openSplitLine());
     TextViewFrames::forgetView(this);
 }
 

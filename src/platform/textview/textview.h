@@ -80,7 +80,7 @@ public:
     // the newest line grows until its line end comes, and each line starts with `stamp`.
     void appendSplit(QByteArrayView bytes, QByteArrayView stamp);
     // Called with each line of appendSplit once it is complete, as it is shown: at its line
-    // end, or when other text or a clear ends it.
+    // end, when other text or a clear ends it, or when the view goes.
     void setSplitLineSink(std::function<void(QByteArrayView line)> sink)
     {
         m_splitLineSink = std::move(sink);
