@@ -47,6 +47,16 @@ QAction *action(QWidget *view, const char *name)
     return view->findChild<QAction *>(QLatin1String(name));
 }
 
+// Con A's capture started on `path`, as the menu would start it.
+QObject *startCapture(const QString &path, bool raw)
+{
+    QObject *capture = component("Capture_A");
+    capture->setProperty("FileName", path);
+    capture->setProperty("Raw", raw);
+    capture->setProperty("Active", true);
+    return capture;
+}
+
 QMessageBox *errorBox()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -97,10 +107,7 @@ private slots:
         OpenLine line(ConnectionId::A);
         QVERIFY(line.ok());
 
-        QObject *capture = component("Capture_A");
-        capture->setProperty("FileName", path);
-        capture->setProperty("Raw", raw);
-        capture->setProperty("Active", true);
+        QObject *capture = startCapture(path, raw);
         QVERIFY(capture->property("Active").toBool());
 
         QByteArray sent;
@@ -164,10 +171,7 @@ private slots:
         QVERIFY(a.Term->setProperty("SplitAtLineEnds", true));
         OpenLine line(ConnectionId::A);
         QVERIFY(line.ok());
-        QObject *capture = component("Capture_A");
-        capture->setProperty("FileName", path);
-        capture->setProperty("Raw", false);
-        capture->setProperty("Active", true);
+        QObject *capture = startCapture(path, false);
 
         qsizetype sent = 0;
         for (const QByteArray &chunk : chunks) {
@@ -202,10 +206,7 @@ private slots:
             QVERIFY(a.Term->setProperty("SplitAtLineEnds", true));
             OpenLine line(ConnectionId::A);
             QVERIFY(line.ok());
-            QObject *capture = component("Capture_A");
-            capture->setProperty("FileName", path);
-            capture->setProperty("Raw", false);
-            capture->setProperty("Active", true);
+            startCapture(path, false);
             QVERIFY(line.pty.write("done\nopen"));
             QTRY_COMPARE_WITH_TIMEOUT(bytesRead(app), 9, 10000);
         }
