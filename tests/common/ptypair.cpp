@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 std::optional<unsigned> ptyOutputSpeed(int fd); // ptypair_termios2.cpp
@@ -120,6 +121,21 @@ void PtyPair::closeMaster()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+}
+
+bool PtyPair::waitForInput(qsizetype count, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        int waiting = 0;
+        if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &waiting) != 0)
+            return false;
+        if (waiting >= count)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        ::poll(nullptr, 0, 1);
+    }
 }
 
 std::optional<termios> PtyPair::slaveTermios() const

@@ -27,6 +27,9 @@ public:
     QByteArray read(qsizetype count, int timeoutMs = 5000);
     // Waits up to `timeoutMs` for the first byte, then returns all that is waiting.
     QByteArray readAll(int timeoutMs = 5000);
+    // Waits, without running the event loop, until the driver holds at least `count` bytes
+    // for the component to read; false after `timeoutMs`.
+    bool waitForInput(qsizetype count, int timeoutMs = 5000) const;
     // Hangs the line up, as an unplugged device does.
     void closeMaster();
 

@@ -10,6 +10,7 @@
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <thread>
 
@@ -49,6 +50,11 @@ void collectInto(TLazSerial &serial, QByteArray &received)
 QSerialPort *portOf(const TLazSerial &serial)
 {
     return serial.findChild<QSerialPort *>();
+}
+
+SerialLine *lineOf(const TLazSerial &serial)
+{
+    return serial.findChild<SerialLine *>();
 }
 
 } // namespace
@@ -302,7 +308,7 @@ private slots:
             chunks << serial.ReadWaiting();
             if (chunks.size() == 1) {
                 pty.write("second");
-                QTRY_VERIFY_WITH_TIMEOUT(portOf(serial)->bytesAvailable() >= 6, 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(lineOf(serial)->bytesAvailable() >= 6, 5000);
             }
             --depth;
         });
@@ -312,6 +318,69 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(chunks.size(), 2, 5000);
         QCOMPARE(deepest, 1);
         QCOMPARE(chunks, (QList<QByteArray>{"first", "second"}));
+    }
+
+    // A data event that empties the line takes what came in meanwhile at once, before the
+    // event loop's next turn; nothing is lost or reordered.
+    void dataMeanwhileGoesToTheNextEventAtOnce()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        QList<QByteArray> chunks;
+        bool loopRan = false;
+        bool secondBeforeLoop = false;
+        connect(&serial, &TLazSerial::OnRxData, this, [&] {
+            chunks << serial.ReadWaiting();
+            if (chunks.size() == 1) {
+                QTimer::singleShot(0, this, [&] { loopRan = true; });
+                // The driver refills its buffer from what it still holds.
+                QVERIFY(pty.waitForInput(1));
+            } else if (chunks.size() == 2) {
+                secondBeforeLoop = !loopRan;
+            }
+        });
+        openOn(serial, pty);
+
+        // Two full buffers of the driver (4 KiB less one) and no more: the read after the
+        // second finds the line empty, which must not pass for a hang-up.
+        QByteArray sent;
+        for (int i = 0; sent.size() < 2 * 4095; ++i)
+            sent += QByteArray::number(i % 10);
+        QVERIFY(pty.write(sent));
+        QVERIFY(pty.waitForInput(4095));
+        QTRY_COMPARE_WITH_TIMEOUT(chunks.join().size(), sent.size(), 5000);
+        QCOMPARE(chunks.join(), sent);
+        QVERIFY(secondBeforeLoop);
+        QVERIFY(pty.write("more"));
+        QTRY_COMPARE_WITH_TIMEOUT(chunks.last(), QByteArray("more"), 5000);
+        QVERIFY(serial.Active());
+    }
+
+    // A hang-up while a data event runs: the read after it fails, the loss is reported once
+    // and no data event follows.
+    void hangUpDuringDataEvent()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        TLazSerial serial;
+        QSignalSpy lost(&serial, &TLazSerial::DeviceLost);
+        int events = 0;
+        int eventsAtLoss = -1;
+        connect(&serial, &TLazSerial::OnRxData, this, [&] {
+            ++events;
+            serial.ReadWaiting();
+            pty.closeMaster();
+        });
+        connect(&serial, &TLazSerial::DeviceLost, this, [&] { eventsAtLoss = events; });
+        openOn(serial, pty);
+
+        QVERIFY(pty.write(QByteArray(2 * 4095, 'x')));
+        QVERIFY(pty.waitForInput(4095));
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(events, eventsAtLoss);
     }
 
     void readClosedPort()

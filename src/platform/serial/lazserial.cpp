@@ -529,34 +529,42 @@ void TLazSerial::deliverData()
         m_rx.pending = true;
         return;
     }
-    if (m_synSer->m_line->bytesAvailable() <= 0)
-        return;
-
+    SerialLine *const line = m_synSer->m_line;
     const quint64 generation = m_generation;
     const QPointer<TLazSerial> self(this);
-    m_rx.inEvent = true;
-    m_rx.pending = false;
-    m_rx.readDone = false;
-    m_rx.readFailed = false;
-    {
-        const auto done = qScopeGuard([self] {
-            if (self)
-                self->m_rx.inEvent = false;
-        });
-        m_synSer->report(LazSerial::HR_CanRead, QString());
-        emit OnRxData(this);
+    // What came in during an event goes to the next one at once, a few events at most before
+    // the event loop gets its turn: under a flood that saves a cycle of the loop per chunk.
+    for (int burst = 1;; ++burst) {
+        if (line->bytesAvailable() <= 0)
+            return;
+        m_rx.inEvent = true;
+        m_rx.pending = false;
+        m_rx.readDone = false;
+        m_rx.readFailed = false;
+        {
+            const auto done = qScopeGuard([self] {
+                if (self)
+                    self->m_rx.inEvent = false;
+            });
+            m_synSer->report(LazSerial::HR_CanRead, QString());
+            emit OnRxData(this);
+        }
+        if (!self || generation != m_generation)
+            return;
+        // A handler that read nothing (refused by the control-line test) waits for new data,
+        // rather than being called again and again; one that emptied the queue waits as well.
+        // One whose read failed ends data events for this open.
+        const bool emptied = !m_rx.readFailed && m_rx.readDone && lineUsable();
+        const bool again =
+            !m_rx.readFailed && (m_rx.pending || (emptied && line->bytesAvailable() > 0));
+        m_rx.pending = false;
+        if (again) {
+            queueDelivery();
+            return;
+        }
+        if (!emptied || burst == kBurstEvents || line->readNow() <= 0 || !lineUsable())
+            return;
     }
-    if (!self)
-        return;
-    // A handler that read nothing (refused by the control-line test) waits for new data,
-    // rather than being called again and again; one that emptied the queue waits as well.
-    // One whose read failed ends data events for this open.
-    const bool again =
-        !m_rx.readFailed &&
-        (m_rx.pending || (m_rx.readDone && lineUsable() && m_synSer->m_line->bytesAvailable() > 0));
-    m_rx.pending = false;
-    if (again && generation == m_generation)
-        queueDelivery();
 }
 
 void TLazSerial::queueDelivery()

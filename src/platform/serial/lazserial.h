@@ -226,6 +226,8 @@ private:
     QString m_path;           // the path actually opened
     quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
 
+    // Data events run back to back while each finds more data, before the loop's next turn.
+    static constexpr int kBurstEvents = 16;
     // The data-event dispatch of the current open: one event at a time, and readiness that
     // comes while a handler runs is delivered after it.
     struct RxDispatch

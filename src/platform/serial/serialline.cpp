@@ -47,7 +47,10 @@ bool QSerialPortLine::open(const QString &path)
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
-    return done(m_port.open(QIODevice::ReadWrite));
+    if (!done(m_port.open(QIODevice::ReadWrite)))
+        return false;
+    takeOverReading();
+    return true;
 }
 
 void QSerialPortLine::close()
@@ -57,6 +60,9 @@ void QSerialPortLine::close()
     delete m_writeWatch;
     m_writeWatch = nullptr;
     m_watching = false;
+    delete m_readWatch;
+    m_readWatch = nullptr;
+    m_input.clear();
     m_port.close();
     m_port.clearError();
 }
@@ -127,17 +133,19 @@ std::optional<LineErrorCounts> QSerialPortLine::lineErrors() const
 
 bool QSerialPortLine::clear(QSerialPort::Directions directions)
 {
+    if (directions & QSerialPort::Input)
+        m_input.clear();
     return done(m_port.clear(directions));
 }
 
 qint64 QSerialPortLine::bytesAvailable() const
 {
-    return m_port.bytesAvailable();
+    return m_readWatch ? m_input.size() : m_port.bytesAvailable();
 }
 
 QByteArray QSerialPortLine::readAll()
 {
-    return m_port.readAll();
+    return m_readWatch ? std::exchange(m_input, {}) : m_port.readAll();
 }
 
 #ifdef Q_OS_UNIX
@@ -175,6 +183,68 @@ void QSerialPortLine::setWriteWatch(bool on)
 bool QSerialPortLine::readyReadFromEventLoopOnly() const
 {
     return true;
+}
+
+// QSerialPort reads through a notifier of its own, one read per cycle of the event loop.
+// Reading here lets a data event take what came in meanwhile at once (readNow). Where that
+// notifier is not to be found as expected, QSerialPort keeps reading.
+void QSerialPortLine::takeOverReading()
+{
+    const int fd = static_cast<int>(m_port.handle());
+    QSocketNotifier *theirs = nullptr;
+    for (QSocketNotifier *n :
+         m_port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
+        if (n->type() != QSocketNotifier::Read || n->socket() != fd)
+            continue;
+        if (theirs)
+            return;
+        theirs = n;
+    }
+    if (!theirs)
+        return;
+    // It stays off: nothing here calls QSerialPort's reads, which would switch it on again.
+    theirs->setEnabled(false);
+    m_readWatch = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_readWatch, &QSocketNotifier::activated, this, [this] {
+        if (readDevice(false) > 0)
+            emit readyRead();
+    });
+}
+
+// One read of what the driver holds, as much as QSerialPort would take at once. A raw line
+// reads 0 bytes both when it is empty and when it has hung up: only a read the notifier
+// asked for, with the line reported ready, takes 0 for the end.
+qint64 QSerialPortLine::readDevice(bool speculative)
+{
+    char buffer[32 * 1024];
+    ssize_t n = 0;
+    do {
+        n = ::read(static_cast<int>(m_port.handle()), buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        m_input.append(buffer, qsizetype(n));
+        // A full driver buffer (4 KiB less one on Linux) likely left more behind.
+        m_lastReadFull = n >= 4095;
+        return n;
+    }
+    if ((n == 0 && speculative) || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
+        m_lastReadFull = false;
+        return 0;
+    }
+    // The end of the file or an error: the device has gone, as QSerialPort would report it.
+    const int error = n < 0 ? errno : EIO;
+    m_readWatch->setEnabled(false);
+    emit errorOccurred(error == EIO || error == ENXIO || error == ENODEV || error == EBADF
+                           ? QSerialPort::ResourceError
+                           : QSerialPort::ReadError);
+    return -1;
+}
+
+qint64 QSerialPortLine::readNow()
+{
+    if (!m_readWatch || !m_readWatch->isEnabled() || !m_lastReadFull)
+        return 0;
+    return readDevice(true);
 }
 
 bool QSerialPortLine::waitForWritable(int msecs)
@@ -219,6 +289,13 @@ bool QSerialPortLine::waitForWritable(int msecs)
 bool QSerialPortLine::readyReadFromEventLoopOnly() const
 {
     return false;
+}
+
+void QSerialPortLine::takeOverReading() {}
+
+qint64 QSerialPortLine::readNow()
+{
+    return 0;
 }
 #endif
 

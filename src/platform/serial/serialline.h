@@ -54,6 +54,10 @@ public:
     // True when readyRead comes only from the event loop, never from inside a call made on
     // the line: its data events can then run at once rather than one loop cycle later.
     virtual bool readyReadFromEventLoopOnly() const { return false; }
+    // Takes what the device holds now into what bytesAvailable() counts, without waiting,
+    // where a line reads its device itself and its last read hinted at more: the bytes it
+    // took, 0 for none, -1 on an error (reported as well).
+    virtual qint64 readNow() { return 0; }
 
 signals:
     void readyRead();
@@ -91,16 +95,23 @@ public:
     void setWriteWatch(bool on) override;
     bool waitForWritable(int msecs) override;
     bool readyReadFromEventLoopOnly() const override;
+    qint64 readNow() override;
 
 private:
     bool done(bool ok);
     bool setXonXoffCharacters();
+    void takeOverReading();
+    qint64 readDevice(bool speculative);
 
     QSerialPort m_port{this};
     // Output bypasses QSerialPort's own buffer, which can neither tell what the device took
     // nor drop queued bytes without also flushing those the driver already holds.
     QSocketNotifier *m_writeWatch = nullptr;
     bool m_watching = false;
+    // Where input is read here rather than by QSerialPort: what came in and is not yet taken.
+    QSocketNotifier *m_readWatch = nullptr;
+    QByteArray m_input;
+    bool m_lastReadFull = false;
 };
 
 using SerialLineFactory = std::function<std::unique_ptr<SerialLine>(QObject *parent)>;

@@ -39,22 +39,25 @@ bool isBreak(char16_t c)
 
 void LineStore::append(QByteArrayView text)
 {
-    const char *p = text.data();
-    const char *const end = p + text.size();
+    // The bytes are stored as they came, breaks and all, in one go; the lines are marked after.
+    const quint64 base = m_size;
+    write(text.data(), size_t(text.size()));
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *p = begin;
     for (;;) {
         const char *brk = findBreak(p, end);
-        beginLine();
-        write(p, size_t(brk - p));
-        endLine();
+        const int length =
+            brk == end ? 0 : (brk[0] == '\r' && brk + 1 < end && brk[1] == '\n' ? 2 : 1);
+        markLine(base + quint64(p - begin), qsizetype(brk - p), length);
         if (brk == end)
-            return;
-        const qsizetype length = brk[0] == '\r' && brk + 1 < end && brk[1] == '\n' ? 2 : 1;
-        endLast(QByteArrayView(brk, length));
+            break;
         p = brk + length;
         // A CR at the very end pairs with the break that follows every appended text.
         if (p == end && length == 1 && brk[0] == '\r')
-            return;
+            break;
     }
+    dropChunks(0);
 }
 
 void LineStore::append(QStringView text)
@@ -150,6 +153,22 @@ void LineStore::endLine()
     const qsizetype line = m_lines - 1;
     const qsizetype length = qsizetype(end(line) - start(line));
     Chunk &chunk = m_text[size_t((start(line) - m_textBase) >> kTextShift)];
+    chunk.maxLength = std::max(chunk.maxLength, length);
+    m_maxLength = std::max(m_maxLength, length);
+}
+
+// A line whose bytes are stored already: `length` bytes of text from `start`, then its break.
+void LineStore::markLine(quint64 start, qsizetype length, int breakLength)
+{
+    const qsizetype i = m_lines - m_startsBase;
+    if (size_t(i >> kStartShift) == m_starts.size())
+        m_starts.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(kStartChunk)));
+    m_starts.back()[size_t(i & (kStartChunk - 1))] = start | quint64(breakLength) << kBreakShift;
+    ++m_lines;
+    // An empty last line can start where no chunk is yet.
+    if (start == m_textBase + m_text.size() * kTextChunk)
+        addChunk();
+    Chunk &chunk = m_text[size_t((start - m_textBase) >> kTextShift)];
     chunk.maxLength = std::max(chunk.maxLength, length);
     m_maxLength = std::max(m_maxLength, length);
 }

@@ -95,6 +95,7 @@ private:
     void copyRange(quint64 from, quint64 to, QByteArray &out) const;
     void beginLine();
     void endLine();
+    void markLine(quint64 start, qsizetype length, int breakLength);
     void write(const char *data, size_t count);
     void addChunk();
     void dropChunks(size_t room);
