@@ -192,8 +192,7 @@ void QSerialPortLine::takeOverReading()
 {
     const int fd = static_cast<int>(m_port.handle());
     QSocketNotifier *theirs = nullptr;
-    for (QSocketNotifier *n :
-         m_port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
+    for (QSocketNotifier *n : m_port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
         if (n->type() != QSocketNotifier::Read || n->socket() != fd)
             continue;
         if (theirs)
