@@ -94,8 +94,7 @@ private:
     }
     const char *at(quint64 pos) const
     {
-        return m_text[size_t((pos - m_textBase) >> kTextShift)].text +
-               (pos & (kTextChunk - 1));
+        return m_text[size_t((pos - m_textBase) >> kTextShift)].text + (pos & (kTextChunk - 1));
     }
     void copyRange(quint64 from, quint64 to, QByteArray &out) const;
     void beginLine();
