@@ -53,8 +53,7 @@ private slots:
         QVERIFY(store.droppedLines() > 0);
         // The chunk being written, at most one more under a line that started before it,
         // and one kept to write into next.
-        QVERIFY(store.capacityBytes() <=
-                quint64((budgetChunks + 2) * kChunk + lineBytes) + 32768);
+        QVERIFY(store.capacityBytes() <= quint64((budgetChunks + 2) * kChunk + lineBytes) + 32768);
         const qsizetype first = store.droppedLines();
         quint64 bytes = 0;
         for (qsizetype i = 0; i < store.lineCount(); ++i) {
