@@ -22,28 +22,24 @@ class TstScrollback : public QObject
 {
     Q_OBJECT
 private slots:
-    // Lines of every size against a budget of a few chunks: the store lets go of whole
+    // Lines of every size against a budget of four chunks: the store lets go of whole
     // chunks of text or of line starts, keeps whole lines only and numbers them from the
-    // oldest kept. Past 2 MiB the chunks come from blocks of their own.
+    // oldest kept.
     void storeDropsWholeChunks_data()
     {
         QTest::addColumn<int>("lineBytes");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<int>("budgetChunks");
-        QTest::newRow("empty lines") << 0 << 100000 << 4;
-        QTest::newRow("short lines") << 61 << 20000 << 4;
-        QTest::newRow("lines across chunks") << 50000 << 40 << 4;
-        QTest::newRow("lines longer than a chunk") << 150000 << 12 << 4;
-        QTest::newRow("short lines past 2 MiB") << 61 << 200000 << 100;
-        QTest::newRow("lines across blocks") << 1500000 << 12 << 100;
+        QTest::newRow("empty lines") << 0 << 100000;
+        QTest::newRow("short lines") << 61 << 20000;
+        QTest::newRow("lines across chunks") << 50000 << 40;
+        QTest::newRow("lines longer than a chunk") << 150000 << 12;
     }
     void storeDropsWholeChunks()
     {
         QFETCH(int, lineBytes);
         QFETCH(int, lines);
-        QFETCH(int, budgetChunks);
         LineStore store;
-        store.setByteBudget(quint64(budgetChunks * kChunk));
+        store.setByteBudget(4 * kChunk);
         QList<QByteArray> appended;
         for (int i = 0; i < lines; ++i) {
             appended << numberedLine(i, lineBytes);
@@ -53,7 +49,7 @@ private slots:
         QVERIFY(store.droppedLines() > 0);
         // The chunk being written, at most one more under a line that started before it,
         // and one kept to write into next.
-        QVERIFY(store.capacityBytes() <= quint64((budgetChunks + 2) * kChunk + lineBytes) + 32768);
+        QVERIFY(store.capacityBytes() <= quint64(4 * kChunk + 2 * kChunk + lineBytes) + 32768);
         const qsizetype first = store.droppedLines();
         quint64 bytes = 0;
         for (qsizetype i = 0; i < store.lineCount(); ++i) {
@@ -63,13 +59,6 @@ private slots:
         QCOMPARE(store.byteCount(), bytes);
         QCOMPARE(store.maxLineLength(), lineBytes);
         QCOMPARE(store.line(store.lineCount()), QByteArray());
-
-        // Cleared, the store fills again from fresh memory.
-        store.clear();
-        for (int i = 0; i < lines; ++i)
-            store.append(appended[i]);
-        QCOMPARE(store.line(store.lineCount() - 1), appended.last());
-        QCOMPARE(store.line(0), appended[store.droppedLines()]);
     }
 
     // The newest line is never cut, however long; it goes once a newer one starts.

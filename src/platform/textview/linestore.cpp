@@ -2,13 +2,7 @@
 #include "platform/textview/linestore.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <new>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -41,85 +35,7 @@ bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
 }
 
-#ifdef Q_OS_LINUX
-// Aligned to its size, as a huge page needs.
-char *mapBlock(size_t bytes)
-{
-    const size_t span = 2 * bytes;
-    void *const mapped =
-        ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t base = (start + bytes - 1) & ~std::uintptr_t(bytes - 1);
-    if (base > start)
-        ::munmap(mapped, base - start);
-    if (start + span > base + bytes)
-        ::munmap(reinterpret_cast<void *>(base + bytes), start + span - base - bytes);
-    ::madvise(reinterpret_cast<void *>(base), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<char *>(base);
-}
-#endif
-
 } // namespace
-
-LineStore::~LineStore()
-{
-    releaseChunks();
-}
-
-LineStore::ChunkMemory::~ChunkMemory()
-{
-#ifdef Q_OS_LINUX
-    for (const Block &block : m_blocks)
-        ::munmap(block.base, kBlockBytes);
-#endif
-}
-
-char *LineStore::ChunkMemory::take(bool fromBlock)
-{
-#ifdef Q_OS_LINUX
-    constexpr int kPerBlock = int(kBlockBytes / kTextChunk);
-    if (fromBlock) {
-        if (m_blocks.empty() || m_blocks.back().handedOut == kPerBlock)
-            m_blocks.push_back({mapBlock(kBlockBytes)});
-        Block &block = m_blocks.back();
-        ++block.live;
-        return block.base + size_t(block.handedOut++) * kTextChunk;
-    }
-#else
-    Q_UNUSED(fromBlock);
-#endif
-    return new char[kTextChunk];
-}
-
-void LineStore::ChunkMemory::give(char *chunk)
-{
-#ifdef Q_OS_LINUX
-    const auto at = reinterpret_cast<std::uintptr_t>(chunk);
-    // Chunks go oldest first, so their block is mostly the first.
-    for (auto block = m_blocks.begin(); block != m_blocks.end(); ++block) {
-        const auto base = reinterpret_cast<std::uintptr_t>(block->base);
-        if (at < base || at >= base + kBlockBytes)
-            continue;
-        if (--block->live == 0) {
-            ::munmap(block->base, kBlockBytes);
-            m_blocks.erase(block);
-        }
-        return;
-    }
-#endif
-    delete[] chunk;
-}
-
-void LineStore::releaseChunks()
-{
-    for (const Chunk &chunk : m_text)
-        m_memory.give(chunk.text);
-    m_text.clear();
-    if (m_spare)
-        m_memory.give(std::exchange(m_spare, nullptr));
-}
 
 void LineStore::append(QByteArrayView text)
 {
@@ -202,7 +118,8 @@ void LineStore::endLast(QByteArrayView lineEnd)
 void LineStore::clear()
 {
     ++m_clears;
-    releaseChunks();
+    m_text.clear();
+    m_spare.reset();
     m_starts.clear();
     m_textBase = 0;
     m_startsBase = 0;
@@ -263,7 +180,7 @@ void LineStore::write(const char *data, size_t count)
         if (offset == 0 && m_size == m_textBase + m_text.size() * kTextChunk)
             addChunk();
         const size_t n = std::min(count, size_t(kTextChunk) - offset);
-        std::memcpy(m_text.back().text + offset, data, n);
+        std::memcpy(m_text.back().text.get() + offset, data, n);
         data += n;
         count -= n;
         m_size += n;
@@ -273,10 +190,10 @@ void LineStore::write(const char *data, size_t count)
 void LineStore::addChunk()
 {
     dropChunks(1);
-    // Past 2 MiB of text a store is likely to grow on.
-    char *text = m_spare ? std::exchange(m_spare, nullptr)
-                         : m_memory.take(m_text.size() * kTextChunk >= ChunkMemory::kBlockBytes);
-    m_text.push_back({text});
+    Chunk chunk;
+    chunk.text =
+        m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(size_t(kTextChunk));
+    m_text.push_back(std::move(chunk));
 }
 
 // Lets go of the oldest text chunk or block of line starts, whichever holds older lines,
@@ -312,9 +229,7 @@ void LineStore::dropChunks(size_t room)
             m_startsBase += kStartChunk;
         }
         while (m_text.size() > 1 && start(m_first) >= m_textBase + kTextChunk) {
-            if (m_spare)
-                m_memory.give(m_spare);
-            m_spare = m_text.front().text;
+            m_spare = std::move(m_text.front().text);
             m_text.pop_front();
             m_textBase += kTextChunk;
         }

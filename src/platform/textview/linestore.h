@@ -17,11 +17,6 @@
 class LineStore
 {
 public:
-    LineStore() = default;
-    LineStore(const LineStore &) = delete;
-    LineStore &operator=(const LineStore &) = delete;
-    ~LineStore();
-
     // `text` followed by a break, split as a memo splits it: CR LF is one break, a lone CR
     // and a lone LF are one each.
     void append(QByteArrayView text);
@@ -94,7 +89,8 @@ private:
     }
     const char *at(quint64 pos) const
     {
-        return m_text[size_t((pos - m_textBase) >> kTextShift)].text + (pos & (kTextChunk - 1));
+        return m_text[size_t((pos - m_textBase) >> kTextShift)].text.get() +
+               (pos & (kTextChunk - 1));
     }
     void copyRange(quint64 from, quint64 to, QByteArray &out) const;
     void beginLine();
@@ -104,40 +100,13 @@ private:
     void addChunk();
     void dropChunks(size_t room);
 
-    // Where text chunks come from: one by one while a store is small, then from 2 MiB blocks
-    // that the kernel may back with huge pages, so that a store filling at full speed takes
-    // one page fault per block rather than one per page.
-    class ChunkMemory
-    {
-    public:
-        ChunkMemory() = default;
-        ChunkMemory(const ChunkMemory &) = delete;
-        ChunkMemory &operator=(const ChunkMemory &) = delete;
-        ~ChunkMemory();
-        static constexpr size_t kBlockBytes = size_t(2) << 20;
-        char *take(bool fromBlock);
-        void give(char *chunk);
-
-    private:
-        struct Block
-        {
-            char *base = nullptr;
-            int handedOut = 0;
-            int live = 0;
-        };
-        std::deque<Block> m_blocks; // the last one hands out chunks
-    };
-
     struct Chunk
     {
-        char *text = nullptr;
+        std::unique_ptr<char[]> text;
         qsizetype maxLength = 0; // of the lines that start in it
     };
-    void releaseChunks();
-
-    ChunkMemory m_memory;
     std::deque<Chunk> m_text;
-    char *m_spare = nullptr; // the last chunk let go of, for the next one
+    std::unique_ptr<char[]> m_spare; // the last chunk let go of, for the next one
     std::deque<std::unique_ptr<quint64[]>> m_starts;
     quint64 m_textBase = 0;     // where m_text's first chunk starts
     qsizetype m_startsBase = 0; // the line of m_starts' first entry
