@@ -3,6 +3,7 @@
 
 #include "platform/serial/serialline.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -196,6 +197,8 @@ void TLazSerial::open()
 
 void TLazSerial::close(bool report)
 {
+    if (s_lastDelivering == this)
+        s_lastDelivering = nullptr;
     const bool online = state() == PortState::Open;
     setState(PortState::Closing);
     const auto done = qScopeGuard([this] { setState(PortState::Closed); });
@@ -532,9 +535,12 @@ void TLazSerial::deliverData()
     SerialLine *const line = m_synSer->m_line;
     const quint64 generation = m_generation;
     const QPointer<TLazSerial> self(this);
-    // What came in during an event goes to the next one at once, a few events at most before
+    // What came in during an event goes to the next one at once, for a moment at most before
     // the event loop gets its turn: under a flood that saves a cycle of the loop per chunk.
-    for (int burst = 1;; ++burst) {
+    const bool mayContinue = mayBurst();
+    QElapsedTimer burst;
+    burst.start();
+    for (int events = 1;; ++events) {
         if (line->bytesAvailable() <= 0)
             return;
         m_rx.inEvent = true;
@@ -562,9 +568,24 @@ void TLazSerial::deliverData()
             queueDelivery();
             return;
         }
-        if (!emptied || burst == kBurstEvents || line->readNow() <= 0 || !lineUsable())
+        // The first event that finds more always runs: the bound is for long bursts.
+        const bool timeUp = events > 1 && burst.nsecsElapsed() >= kBurstNs;
+        if (!emptied || !mayContinue || timeUp || line->readNow() <= 0 || !lineUsable())
             return;
     }
+}
+
+bool TLazSerial::mayBurst() const
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.nsecsElapsed();
+    const bool othersBusy =
+        s_lastDelivering && s_lastDelivering != this && now - s_lastDeliveryNs < kOthersBusyNs;
+    s_lastDelivering = this;
+    s_lastDeliveryNs = now;
+    return !othersBusy;
 }
 
 void TLazSerial::queueDelivery()

@@ -226,8 +226,15 @@ private:
     QString m_path;           // the path actually opened
     quint64 m_generation = 0; // counts opens, so queued work of an earlier open is dropped
 
-    // Data events run back to back while each finds more data, before the loop's next turn.
-    static constexpr int kBurstEvents = 16;
+    // Data events run back to back while each finds more data, for this long at most
+    // before the loop's next turn (timers and paints wait meanwhile).
+    static constexpr qint64 kBurstNs = 1000000;
+    // Another port that had a data event this recently is busy too: then the ports take
+    // turns, one event each, which keeps every line moving.
+    static constexpr qint64 kOthersBusyNs = 10000000;
+    bool mayBurst() const;
+    static inline const TLazSerial *s_lastDelivering = nullptr; // an open port, or none
+    static inline qint64 s_lastDeliveryNs = 0;
     // The data-event dispatch of the current open: one event at a time, and readiness that
     // comes while a handler runs is delivered after it.
     struct RxDispatch
