@@ -558,8 +558,8 @@ void TLazSerial::deliverData()
         if (!self || generation != m_generation)
             return;
         // A handler that read nothing (refused by the control-line test) waits for new data,
-        // rather than being called again and again; one that emptied the queue waits as well.
-        // One whose read failed ends data events for this open.
+        // rather than being called again and again; one that emptied the queue waits as well,
+        // unless the line floods (below). One whose read failed ends data events for this open.
         const bool emptied = !m_rx.readFailed && m_rx.readDone && lineUsable();
         const bool again =
             !m_rx.readFailed && (m_rx.pending || (emptied && line->bytesAvailable() > 0));

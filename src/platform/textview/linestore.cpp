@@ -160,37 +160,37 @@ void LineStore::setByteBudget(quint64 bytes)
 
 void LineStore::beginLine()
 {
-    const qsizetype i = m_lines - m_startsBase;
-    if (size_t(i >> kStartShift) == m_starts.size())
-        m_starts.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(kStartChunk)));
-    m_starts.back()[size_t(i & (kStartChunk - 1))] = m_size;
-    ++m_lines;
-    // Every line starts in a chunk that is there, so it has a chunk to count its length.
-    if (m_size == m_textBase + m_text.size() * kTextChunk)
-        addChunk();
+    addLine(m_size, 0);
     dropChunks(0);
 }
 
 void LineStore::endLine()
 {
     const qsizetype line = m_lines - 1;
-    const qsizetype length = qsizetype(end(line) - start(line));
-    Chunk &chunk = m_text[size_t((start(line) - m_textBase) >> kTextShift)];
-    chunk.maxLength = std::max(chunk.maxLength, length);
-    m_maxLength = std::max(m_maxLength, length);
+    countLength(start(line), qsizetype(end(line) - start(line)));
 }
 
 // A line whose bytes are stored already: `length` bytes of text from `start`, then its break.
 void LineStore::markLine(quint64 start, qsizetype length, int breakLength)
+{
+    addLine(start, breakLength);
+    countLength(start, length);
+}
+
+void LineStore::addLine(quint64 start, int breakLength)
 {
     const qsizetype i = m_lines - m_startsBase;
     if (size_t(i >> kStartShift) == m_starts.size())
         m_starts.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(kStartChunk)));
     m_starts.back()[size_t(i & (kStartChunk - 1))] = start | quint64(breakLength) << kBreakShift;
     ++m_lines;
-    // An empty last line can start where no chunk is yet.
+    // Every line starts in a chunk that is there, so it has a chunk to count its length.
     if (start == m_textBase + m_text.size() * kTextChunk)
         addChunk();
+}
+
+void LineStore::countLength(quint64 start, qsizetype length)
+{
     Chunk &chunk = m_text[size_t((start - m_textBase) >> kTextShift)];
     chunk.maxLength = std::max(chunk.maxLength, length);
     m_maxLength = std::max(m_maxLength, length);

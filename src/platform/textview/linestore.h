@@ -96,6 +96,8 @@ private:
     void beginLine();
     void endLine();
     void markLine(quint64 start, qsizetype length, int breakLength);
+    void addLine(quint64 start, int breakLength);
+    void countLength(quint64 start, qsizetype length);
     void write(const char *data, size_t count);
     void addChunk();
     void dropChunks(size_t room);
