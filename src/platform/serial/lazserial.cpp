@@ -575,7 +575,7 @@ void TLazSerial::deliverData()
     }
 }
 
-bool TLazSerial::mayBurst() const
+bool TLazSerial::mayBurst()
 {
     static QElapsedTimer clock;
     if (!clock.isValid())

@@ -232,7 +232,7 @@ private:
     // Another port that had a data event this recently is busy too: then the ports take
     // turns, one event each, which keeps every line moving.
     static constexpr qint64 kOthersBusyNs = 10000000;
-    bool mayBurst() const;
+    bool mayBurst();
     static inline const TLazSerial *s_lastDelivering = nullptr; // an open port, or none
     static inline qint64 s_lastDeliveryNs = 0;
     // The data-event dispatch of the current open: one event at a time, and readiness that
